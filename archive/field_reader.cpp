@@ -1,0 +1,117 @@
+// archive/field_reader.cpp: one reader for the four treatments of a field,
+// so that names, extra fields and comments all leave the reader exactly
+// behind themselves.
+#include "archive/field_reader.h"
+
+#include <cstring>
+
+#include "archive/layout.h"
+#include "archive/result.h"
+#include "platform/platform.h"
+
+char entry_name[NAME_CAPACITY];
+uint8_t *print_buffer = nullptr;
+uint8_t *extra_block = nullptr;
+size_t extra_block_length = 0;
+
+static int skip_bytes(ArchiveInput *in, uint32_t length)
+{
+    return seek_archive(in, add_offsets(next_archive_offset(in), length));
+}
+
+// Drops each carriage return and keeps the byte after it unexamined, so
+// CR LF becomes LF and CR CR keeps the second. Returns the length kept.
+static size_t remove_carriage_returns(uint8_t *text, size_t length)
+{
+    size_t kept = 0;
+    for (size_t i = 0; i < length; ++i) {
+        if (text[i] == '\r') {
+            if (++i == length)
+                break;
+        }
+        text[kept++] = text[i];
+    }
+    return kept;
+}
+
+static int print_text(ArchiveInput *in, uint32_t length)
+{
+    uint32_t left = length;
+    while (left > 0) {
+        uint32_t chunk = left < (uint32_t)PRINT_CHUNK ? left : (uint32_t)PRINT_CHUNK;
+        int delivered = read_bytes(in, print_buffer, chunk);
+        if (delivered <= 0)
+            return RESULT_READ_FAILED;
+        left -= (uint32_t)delivered;
+        size_t kept = remove_carriage_returns(print_buffer, (size_t)delivered);
+        print_buffer[kept] = 0;
+        out_printf("%s", (const char *)print_buffer);
+    }
+    out_printf("\n");
+    return RESULT_OK;
+}
+
+static int read_name(ArchiveInput *in, uint32_t length)
+{
+    uint32_t excess = 0;
+    if (length >= NAME_CAPACITY) {
+        err_printf("warning:  filename too long--truncating.\n");
+        excess = length - (NAME_CAPACITY - 1);
+        length = NAME_CAPACITY - 1;
+    }
+    entry_name[0] = 0;
+    int delivered = read_bytes(in, (uint8_t *)entry_name, length);
+    if (delivered <= 0)
+        return RESULT_READ_FAILED;
+    // A name cut short by the end of the file ends behind what was read.
+    entry_name[delivered] = 0;
+    if (excess == 0)
+        return RESULT_OK;
+    err_printf("[ %s ]\n", entry_name);
+    int rc = skip_bytes(in, excess);
+    return rc != RESULT_OK ? RESULT_READ_FAILED : RESULT_WARNING;
+}
+
+static int read_extra(ArchiveInput *in, uint32_t length)
+{
+    release_extra_block();
+    extra_block = (uint8_t *)platform_alloc(length);
+    if (extra_block == nullptr) {
+        err_printf("warning:  extra field too long (%d).  Ignoring...\n", (int)length);
+        return skip_bytes(in, length) != RESULT_OK ? RESULT_READ_FAILED : RESULT_OK;
+    }
+    extra_block_length = length;
+    // A field cut short by the end of the file reads as zeros behind the
+    // bytes that exist.
+    memset(extra_block, 0, length);
+    if (read_bytes(in, extra_block, length) <= 0)
+        return RESULT_READ_FAILED;
+    return RESULT_OK;
+}
+
+int read_field(ArchiveInput *in, uint32_t length, FieldMode mode)
+{
+    if (length == 0) {
+        if (mode == ReadName)
+            entry_name[0] = 0;
+        return RESULT_OK;
+    }
+    switch (mode) {
+    case SkipField:
+        return skip_bytes(in, length) != RESULT_OK ? RESULT_READ_FAILED : RESULT_OK;
+    case PrintText:
+        return print_text(in, length);
+    case ReadName:
+        return read_name(in, length);
+    case ReadExtra:
+        return read_extra(in, length);
+    }
+    return RESULT_OK;
+}
+
+void release_extra_block(void)
+{
+    platform_free(extra_block);
+    extra_block = nullptr;
+    extra_block_length = 0;
+}

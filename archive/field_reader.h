@@ -1,0 +1,41 @@
+// archive/field_reader.h: the variable-length fields behind the records
+// (member name, extra field, comments), stepped over, printed or read.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "archive/reader.h"
+
+enum FieldMode {
+    SkipField = 0,
+    PrintText = 1,
+    ReadName = 2,
+    ReadExtra = 3,
+};
+
+enum {
+    NAME_CAPACITY = 260,     // 259 bytes of name and a terminating zero
+    PRINT_CHUNK = BLOCK_SIZE // text is printed in chunks of this many bytes
+};
+
+// The current member's name, cut to 259 bytes.
+extern char entry_name[NAME_CAPACITY];
+
+// PRINT_CHUNK + 1 bytes, allocated at start-up.
+extern uint8_t *print_buffer;
+
+// The current member's extra field, or nullptr before the first ReadExtra and
+// after a refused allocation; extra_block_length is its size.
+extern uint8_t *extra_block;
+extern size_t extra_block_length;
+
+// Treats the field of length bytes at the reader's position as mode says
+// and leaves the reader behind it. Returns RESULT_OK; RESULT_WARNING for
+// ReadName when the name was cut to 259 bytes (the rest stepped over);
+// RESULT_READ_FAILED when a read delivered no byte at all. PrintText writes
+// the text to standard output without carriage returns, then a line break.
+// A length of 0 reads nothing (ReadName empties the name).
+int read_field(ArchiveInput *in, uint32_t length, FieldMode mode);
+
+// Releases the extra field copy.
+void release_extra_block(void);

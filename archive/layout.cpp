@@ -1,0 +1,86 @@
+// archive/layout.cpp: decoding of the end record and the central header,
+// byte by byte, so the result is the same on any host.
+#include "archive/layout.h"
+
+#include <cstring>
+
+#include "archive/reader.h"
+#include "archive/result.h"
+
+bool wide_offsets = false;
+EndCentralRecord end_central_record;
+CentralEntryHeader central_entry_header;
+uint8_t end_signature[SIGNATURE_SIZE];
+uint8_t central_signature[SIGNATURE_SIZE];
+
+void choose_offset_width(int64_t archive_size)
+{
+    wide_offsets = archive_size > INT32_MAX;
+}
+
+uint16_t get_u16_le(const uint8_t *p)
+{
+    return (uint16_t)(p[0] | p[1] << 8);
+}
+
+uint32_t get_u32_le(const uint8_t *p)
+{
+    // Each byte is widened before its shift: a uint8_t promotes to int,
+    // and shifting 0x80 into bit 31 of an int is undefined.
+    return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
+}
+
+// The lead byte is read at run time: a plain constant would be folded back
+// in front of the other three, and the whole signature would be in the file.
+static const volatile uint8_t signature_lead = 'P';
+static const uint8_t end_rest[SIGNATURE_SIZE] = {0x00, 0x4B, 0x05, 0x06};
+static const uint8_t central_rest[SIGNATURE_SIZE] = {0x00, 0x4B, 0x01, 0x02};
+
+void assemble_signatures(void)
+{
+    memcpy(end_signature, end_rest, SIGNATURE_SIZE);
+    memcpy(central_signature, central_rest, SIGNATURE_SIZE);
+    end_signature[0] = signature_lead;
+    central_signature[0] = signature_lead;
+}
+
+void decode_end_record(const uint8_t *raw, EndCentralRecord *end)
+{
+    end->this_disk = get_u16_le(raw + 4);
+    end->directory_disk = get_u16_le(raw + 6);
+    end->entries_here = get_u16_le(raw + 8);
+    end->entries_total = get_u16_le(raw + 10);
+    end->directory_size = offset_field(get_u32_le(raw + 12));
+    end->directory_offset = offset_field(get_u32_le(raw + 16));
+    end->comment_length = get_u16_le(raw + 20);
+    end->expected_offset = add_offsets(end->directory_offset, end->directory_size);
+}
+
+int read_entry_header(ArchiveInput *in, CentralEntryHeader *header)
+{
+    uint8_t raw[ENTRY_HEADER_SIZE] = {0};
+    // The fields are decoded at their offsets in the whole header, so the
+    // 42 bytes read land behind the 4 the walk has already taken.
+    uint8_t *fields = raw + SIGNATURE_SIZE;
+    if (read_bytes(in, fields, ENTRY_HEADER_SIZE - SIGNATURE_SIZE) <= 0)
+        return RESULT_READ_FAILED;
+    header->made_by[0] = raw[4];
+    header->made_by[1] = raw[5];
+    header->needed[0] = raw[6];
+    header->needed[1] = raw[7];
+    header->flags = get_u16_le(raw + 8);
+    header->method = get_u16_le(raw + 10);
+    header->dos_time = get_u16_le(raw + 12);
+    header->dos_date = get_u16_le(raw + 14);
+    header->crc = (int32_t)get_u32_le(raw + 16);
+    header->packed_size = (int32_t)get_u32_le(raw + 20);
+    header->unpacked_size = (int32_t)get_u32_le(raw + 24);
+    header->name_length = get_u16_le(raw + 28);
+    header->extra_length = get_u16_le(raw + 30);
+    header->comment_length = get_u16_le(raw + 32);
+    header->first_disk = get_u16_le(raw + 34);
+    header->internal_attributes = get_u16_le(raw + 36);
+    header->external_attributes = (int32_t)get_u32_le(raw + 38);
+    header->local_offset = (int32_t)get_u32_le(raw + 42);
+    return RESULT_OK;
+}

@@ -1,0 +1,106 @@
+// archive/layout.h: the two ZIP records this program reads, their signatures,
+// the little-endian decoders and the arithmetic of archive offsets.
+#pragma once
+#include <cstdint>
+
+struct ArchiveInput;
+
+// Archives below 2 GiB keep the 32-bit offsets of the format, wrapping like
+// two's complement, so a damaged record shows the same figures as it would
+// on any 32-bit reader. From 2 GiB on a 32-bit position cannot reach the
+// data, so offsets are exact 64-bit values and the record's fields unsigned.
+extern bool wide_offsets;
+void choose_offset_width(int64_t archive_size);
+
+inline int64_t archive_offset(int64_t value)
+{
+    if (wide_offsets)
+        return value;
+    return (int32_t)(uint32_t)(uint64_t)value;
+}
+inline int64_t add_offsets(int64_t a, int64_t b)
+{
+    return archive_offset((int64_t)((uint64_t)a + (uint64_t)b));
+}
+inline int64_t sub_offsets(int64_t a, int64_t b)
+{
+    return archive_offset((int64_t)((uint64_t)a - (uint64_t)b));
+}
+// A stored 32-bit size or offset: signed on small archives, unsigned on wide.
+inline int64_t offset_field(uint32_t raw)
+{
+    return wide_offsets ? (int64_t)raw : (int64_t)(int32_t)raw;
+}
+
+// Printing: %ld of a long gives the signed figure; the unsigned and
+// hexadecimal forms show the 32-bit pattern of a small archive's offset
+// (-1 as FFFFFFFF) and the whole value of a wide one.
+inline long as_long(int64_t value)
+{
+    return (long)value;
+}
+inline unsigned long as_ulong(int32_t value)
+{
+    return (uint32_t)value;
+}
+inline unsigned long offset_digits(int64_t value)
+{
+    return wide_offsets ? (unsigned long)value : (unsigned long)(uint32_t)(uint64_t)value;
+}
+
+uint16_t get_u16_le(const uint8_t *p);
+uint32_t get_u32_le(const uint8_t *p);
+
+enum {
+    SIGNATURE_SIZE = 4,
+    END_RECORD_SIZE = 22,
+    ENTRY_HEADER_SIZE = 46, // signature included
+};
+
+// Joined at start-up from the letter P and the three bytes kept apart from
+// it, so that no signature stands whole in the program file.
+extern uint8_t end_signature[SIGNATURE_SIZE];
+extern uint8_t central_signature[SIGNATURE_SIZE];
+void assemble_signatures(void);
+
+struct EndCentralRecord {
+    uint16_t this_disk;
+    uint16_t directory_disk;
+    uint16_t entries_here;
+    uint16_t entries_total;
+    int64_t directory_size;
+    int64_t directory_offset;
+    uint16_t comment_length;
+    int64_t expected_offset; // directory_offset + directory_size
+    int64_t found_offset;    // where the search found the signature
+};
+extern EndCentralRecord end_central_record;
+
+// Decodes bytes 4 to 21 of an end record (signature first) into the stored
+// fields and sets expected_offset. Cannot fail.
+void decode_end_record(const uint8_t *raw, EndCentralRecord *end);
+
+struct CentralEntryHeader {
+    uint8_t made_by[2]; // version times ten, host system
+    uint8_t needed[2];
+    uint16_t flags;
+    uint16_t method;
+    uint16_t dos_time;
+    uint16_t dos_date;
+    int32_t crc;
+    int32_t packed_size;
+    int32_t unpacked_size;
+    uint16_t name_length;
+    uint16_t extra_length;
+    uint16_t comment_length;
+    uint16_t first_disk;
+    uint16_t internal_attributes;
+    int32_t external_attributes;
+    int32_t local_offset;
+};
+extern CentralEntryHeader central_entry_header;
+
+// Reads the 42 bytes behind a central header's signature and decodes them.
+// Returns RESULT_OK, also when the end of the file cut them short (the
+// missing bytes decode as zero); RESULT_READ_FAILED when none could be read.
+int read_entry_header(ArchiveInput *in, CentralEntryHeader *header);

@@ -1,0 +1,88 @@
+// cli/entry.cpp: start-up in the order that decides which message wins when
+// several things are wrong: argument memory, usage, the archive's
+// existence, the buffers, then the archive itself.
+#include "cli/entry.h"
+
+#include <cstring>
+
+#include "archive/field_reader.h"
+#include "archive/layout.h"
+#include "archive/reader.h"
+#include "archive/result.h"
+#include "cli/options.h"
+#include "cli/run.h"
+#include "platform/platform.h"
+
+static void reset_run_state(void)
+{
+    memset(&listing_options, 0, sizeof listing_options);
+    memset(&archive_input, 0, sizeof archive_input);
+    memset(&end_central_record, 0, sizeof end_central_record);
+    memset(&central_entry_header, 0, sizeof central_entry_header);
+    entry_name[0] = 0;
+}
+
+static void release_run_state(void)
+{
+    release_extra_block();
+    platform_free(archive_input.buffer);
+    platform_free(print_buffer);
+    archive_input.buffer = nullptr;
+    print_buffer = nullptr;
+    release_resolved_name();
+    release_merged_arguments();
+}
+
+static int allocate_buffers(void)
+{
+    archive_input.buffer = (uint8_t *)platform_alloc(BLOCK_SIZE + CARRY_SIZE);
+    print_buffer = (uint8_t *)platform_alloc(PRINT_CHUNK + 1);
+    if (archive_input.buffer == nullptr || print_buffer == nullptr) {
+        err_printf("error:  can't allocate arcsift buffers\n");
+        return RESULT_NO_MEMORY;
+    }
+    // The carry area must start as zeros: when the tail is too short to be
+    // read, nothing is carried into the last whole block.
+    memset(archive_input.buffer, 0, BLOCK_SIZE + CARRY_SIZE);
+    return RESULT_OK;
+}
+
+static int run_command(int argc, char **argv)
+{
+    int rc = merge_option_variable(&argc, &argv, "ARCSIFT");
+    if (rc != RESULT_OK)
+        return rc;
+    ParsedCommand parsed = parse_options(argc, argv);
+    if (parsed.invalid || parsed.archive_index == 0)
+        return print_usage(parsed.invalid);
+    int64_t size = 0;
+    rc = resolve_archive_name(argv[parsed.archive_index], &archive_input.archive_name, &size);
+    if (rc != RESULT_OK)
+        return rc;
+    archive_input.archive_size = size;
+    choose_offset_width(size);
+    rc = allocate_buffers();
+    if (rc != RESULT_OK)
+        return rc;
+    return run_archive();
+}
+
+// A listing that did not reach its reader is not a success.
+static int finish_output(int rc)
+{
+    int error_number = platform_flush_out();
+    if (error_number == 0)
+        return rc;
+    err_printf("error:  can't write to standard output: %s\n", platform_error_text(error_number));
+    return worse(rc, RESULT_ERROR);
+}
+
+int arcsift_main(int argc, char **argv)
+{
+    platform_setup_streams();
+    assemble_signatures();
+    reset_run_state();
+    int rc = run_command(argc, argv);
+    release_run_state();
+    return finish_output(rc);
+}

@@ -1,0 +1,229 @@
+// cli/options.cpp: option words, usage text and archive name. Later words
+// win, so the command line overrides what ARCSIFT sets.
+#include "cli/options.h"
+
+#include <cstring>
+
+#include "archive/result.h"
+#include "platform/platform.h"
+
+ListingOptions listing_options;
+
+static char *merged_text = nullptr;
+static char **merged_vector = nullptr;
+static char *resolved_name = nullptr;
+
+int count_option_words(const char *text)
+{
+    int words = 0;
+    const char *p = text;
+    do {
+        ++words;
+        while (*p != ' ' && *p != 0)
+            ++p;
+        while (*p == ' ')
+            ++p;
+    } while (*p != 0);
+    return words;
+}
+
+int merge_option_variable(int *count, char ***vector, const char *variable)
+{
+    const char *value = platform_getenv(variable);
+    if (value == nullptr || *value == 0)
+        return RESULT_OK;
+    int words = count_option_words(value);
+    size_t length = strlen(value);
+    merged_text = (char *)platform_alloc(length + 1);
+    if (merged_text == nullptr) {
+        err_report_errno("Can't get memory for arguments");
+        return RESULT_ERROR;
+    }
+    memcpy(merged_text, value, length + 1);
+    merged_vector = (char **)platform_alloc(sizeof(char *) * ((size_t)words + (size_t)*count + 1));
+    if (merged_vector == nullptr) {
+        err_report_errno("Can't get memory for arguments");
+        return RESULT_ERROR;
+    }
+    int out = 0;
+    merged_vector[out++] = (*vector)[0];
+    char *p = merged_text;
+    for (int word = 0; word < words; ++word) {
+        merged_vector[out++] = p;
+        while (*p != ' ' && *p != 0)
+            ++p;
+        if (*p == ' ')
+            *p++ = 0;
+        while (*p == ' ')
+            ++p;
+    }
+    for (int old = 1; old < *count; ++old)
+        merged_vector[out++] = (*vector)[old];
+    merged_vector[out] = nullptr;
+    *count += words;
+    *vector = merged_vector;
+    return RESULT_OK;
+}
+
+void release_merged_arguments(void)
+{
+    platform_free(merged_text);
+    platform_free(merged_vector);
+    merged_text = nullptr;
+    merged_vector = nullptr;
+}
+
+enum FormatState { STATE_UNSET = -1, STATE_CANCELLED = -2 };
+enum Choice { CHOICE_NONE, CHOICE_POSITIVE, CHOICE_NEGATED };
+
+struct OptionState {
+    int format; // a ListingFormat or a FormatState
+    bool format_letter_seen;
+    Choice header;
+    Choice totals;
+    int negation;
+    bool invalid;
+};
+
+static bool is_format_letter(char letter)
+{
+    return letter == '1' || letter == 's' || letter == 'm' || letter == 'l' || letter == 'v';
+}
+
+static ListingFormat format_of_letter(char letter)
+{
+    switch (letter) {
+    case '1':
+        return FORMAT_NAMES_ONLY;
+    case 'm':
+        return FORMAT_MEDIUM;
+    case 'l':
+        return FORMAT_LONG;
+    case 'v':
+        return FORMAT_VERBOSE;
+    default:
+        return FORMAT_SHORT;
+    }
+}
+
+static void apply_letter(OptionState *state, char letter)
+{
+    bool negated = state->negation > 0;
+    if (is_format_letter(letter)) {
+        state->format = negated ? (int)STATE_CANCELLED : (int)format_of_letter(letter);
+        state->format_letter_seen = true;
+    } else if (letter == 'h' || letter == 't') {
+        Choice *choice = letter == 'h' ? &state->header : &state->totals;
+        *choice = negated ? CHOICE_NEGATED : CHOICE_POSITIVE;
+        if (!negated && !state->format_letter_seen && state->format == STATE_UNSET)
+            state->format = FORMAT_SUMMARY_ONLY;
+    } else {
+        state->invalid = true;
+        return;
+    }
+    state->negation = 0;
+}
+
+static void read_option_word(OptionState *state, const char *word)
+{
+    if (strcmp(word, "-") == 0)
+        return;
+    for (const char *p = word + 1; *p != 0; ++p) {
+        if (*p == '-')
+            ++state->negation;
+        else
+            apply_letter(state, *p);
+    }
+}
+
+static void settle_listing(const OptionState *state, bool filespecs_given)
+{
+    ListingFormat format;
+    if (state->format < 0)
+        format = FORMAT_SHORT;
+    else if (state->format == FORMAT_SUMMARY_ONLY && filespecs_given)
+        format = FORMAT_SHORT;
+    else
+        format = (ListingFormat)state->format;
+    bool header_positive = state->header == CHOICE_POSITIVE;
+    bool totals_positive = state->totals == CHOICE_POSITIVE;
+    bool header_kept = state->header != CHOICE_NEGATED;
+    bool totals_kept = state->totals != CHOICE_NEGATED;
+    listing_options.format = format;
+    if (format == FORMAT_VERBOSE) {
+        listing_options.show_header = header_kept;
+        listing_options.show_totals = totals_positive;
+    } else if (is_one_line_format(format) && !filespecs_given) {
+        listing_options.show_header = header_kept;
+        listing_options.show_totals = totals_kept;
+    } else {
+        listing_options.show_header = header_positive;
+        listing_options.show_totals = totals_positive;
+    }
+}
+
+ParsedCommand parse_options(int count, char **vector)
+{
+    OptionState state = {STATE_UNSET, false, CHOICE_NONE, CHOICE_NONE, 0, false};
+    ParsedCommand parsed = {0, false};
+    int index = 1;
+    for (; index < count && vector[index][0] == '-'; ++index)
+        read_option_word(&state, vector[index]);
+    parsed.invalid = state.invalid;
+    if (index >= count)
+        return parsed;
+    parsed.archive_index = index;
+    listing_options.filespecs = vector + index + 1;
+    listing_options.filespec_count = count - index - 1;
+    listing_options.all_files = listing_options.filespec_count == 0;
+    settle_listing(&state, !listing_options.all_files);
+    return parsed;
+}
+
+int print_usage(bool to_error)
+{
+    static const char options_text[] =
+        "     -1  list filenames only, one per line (useful for pipes)\n"
+        "     -s  list zipfile info in short Unix \"ls -l\" format:  default\n"
+        "     -m  list zipfile info in medium Unix \"ls -l\" format\n"
+        "     -l  list zipfile info in long Unix \"ls -l\" format\n"
+        "     -v  list zipfile information in verbose, multi-page format\n"
+        "     -h  list header line\n"
+        "     -t  list totals for files listed or for all files\n";
+    int (*print)(const char *, ...) = to_error ? err_printf : out_printf;
+    print("   Arcsift:  Archivescope %s\n\n   Usage:  arcsift [-1smlvht] file[.zip] [filespec...]\n",
+          "v1.0 of 20 August 92");
+    print("%s", options_text);
+    return to_error ? RESULT_BAD_OPTION : RESULT_OK;
+}
+
+int resolve_archive_name(const char *name, const char **resolved, int64_t *size)
+{
+    PathStatus status;
+    const char *candidate = name;
+    if (!platform_stat(name, &status) || status.is_directory) {
+        // The name is kept whole, however long, with ".zip" behind it.
+        size_t length = strlen(name);
+        resolved_name = (char *)platform_alloc(length + sizeof ".zip");
+        if (resolved_name == nullptr) {
+            err_printf("error:  can't allocate arcsift buffers\n");
+            return RESULT_NO_MEMORY;
+        }
+        memcpy(resolved_name, name, length);
+        memcpy(resolved_name + length, ".zip", sizeof ".zip");
+        candidate = resolved_name;
+    }
+    if (!platform_stat(candidate, &status)) {
+        err_printf("error:  can't find zipfile [ %s ]\n", candidate);
+        return RESULT_NOT_FOUND;
+    }
+    *resolved = candidate;
+    *size = status.size;
+    return RESULT_OK;
+}
+
+void release_resolved_name(void)
+{
+    platform_free(resolved_name);
+    resolved_name = nullptr;
+}

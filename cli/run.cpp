@@ -1,0 +1,129 @@
+// cli/run.cpp: the run driver. The checks between the end record and the
+// walk decide how a damaged archive is still listed.
+#include "cli/run.h"
+
+#include <cstring>
+
+#include "archive/end_locator.h"
+#include "archive/layout.h"
+#include "archive/reader.h"
+#include "archive/result.h"
+#include "platform/platform.h"
+#include "report/end_report.h"
+#include "report/listing_options.h"
+#include "report/walk.h"
+
+static int open_archive(ArchiveInput *in)
+{
+    in->handle = platform_open(in->archive_name);
+    if (in->handle == nullptr) {
+        err_printf("error:  can't open zipfile [ %s ]\n", in->archive_name);
+        return 1;
+    }
+    return 0;
+}
+
+static void close_archive(ArchiveInput *in)
+{
+    platform_close(in->handle);
+    in->handle = nullptr;
+}
+
+// Bytes in front of the archive make every recorded offset short by the
+// same amount; adding the difference once, in seek_archive, lets every
+// later caller use the offsets exactly as the archive records them.
+static int compensate_displacement(ArchiveInput *in, const EndCentralRecord *end)
+{
+    in->compensation = sub_offsets(end->found_offset, end->expected_offset);
+    if (in->compensation < 0) {
+        err_printf("\nerror:  missing %ld bytes in zipfile (attempting to process anyway)\n\n",
+                   as_long(sub_offsets(0, in->compensation)));
+        return RESULT_ERROR;
+    }
+    if (in->compensation > 0 && end->directory_offset == 0 && end->directory_size != 0) {
+        err_printf("\nerror:  NULL central directory offset (attempting to process anyway)\n\n");
+        return RESULT_ERROR;
+    }
+    if (in->compensation > 0) {
+        err_printf("\nwarning:  extra %ld bytes at beginning or within zipfile\n"
+                   "          (attempting to process anyway)\n\n",
+                   as_long(in->compensation));
+        return RESULT_WARNING;
+    }
+    return RESULT_OK;
+}
+
+// Fewer than four bytes delivered count as no signature.
+static bool central_signature_follows(ArchiveInput *in)
+{
+    uint8_t signature[SIGNATURE_SIZE];
+    return read_bytes(in, signature, SIGNATURE_SIZE) == SIGNATURE_SIZE &&
+           memcmp(signature, central_signature, SIGNATURE_SIZE) == 0;
+}
+
+// A recorded directory length that is too long looks exactly like missing
+// bytes; the directory found at its recorded offset tells the two apart.
+static int find_central_directory(ArchiveInput *in, const EndCentralRecord *end, int *rc)
+{
+    int s = seek_archive(in, end->directory_offset);
+    if (s != RESULT_OK)
+        return s;
+    if (central_signature_follows(in))
+        return RESULT_OK;
+    int64_t remembered = in->compensation;
+    in->compensation = 0;
+    s = seek_archive(in, end->directory_offset);
+    if (s != RESULT_OK)
+        return s;
+    if (!central_signature_follows(in)) {
+        err_printf("error:  start of central directory not found; zipfile corrupt.\n");
+        err_printf("%s", transfer_hint);
+        return RESULT_SEVERE;
+    }
+    err_printf("error:  reported length of central directory is %ld bytes too\n"
+               "        long (Atari STZIP zipfile?  K.P. Varno PARCELER zipfile?).\n"
+               "        Compensating...\n\n",
+               as_long(sub_offsets(0, remembered)));
+    *rc = worse(*rc, RESULT_ERROR);
+    return RESULT_OK;
+}
+
+static int run_open_archive(ArchiveInput *in, EndCentralRecord *end)
+{
+    if (find_end_record(in) != RESULT_OK)
+        return RESULT_ERROR;
+    end->found_offset = add_offsets(in->buffer_offset, in->cursor);
+    int rc = report_end_record(in, end, &listing_options);
+    if (rc > RESULT_WARNING)
+        return rc;
+    if (end->directory_disk != end->this_disk) {
+        err_printf("\n     Zipfile is part of a multi-disk archive, and this is not the disk on"
+                   "     which the central zipfile directory begins.\n");
+        return RESULT_WRONG_DISK;
+    }
+    rc = worse(rc, compensate_displacement(in, end));
+    if (end->expected_offset == 0 && end->directory_size == 0) {
+        out_printf("%sEmpty zipfile.\n", listing_options.format == FORMAT_VERBOSE ? "\n  " : "");
+        return worse(rc, RESULT_WARNING);
+    }
+    int s = find_central_directory(in, end, &rc);
+    if (s != RESULT_OK)
+        return s;
+    s = seek_archive(in, end->directory_offset);
+    if (s != RESULT_OK)
+        return s;
+    rc = worse(rc, walk_central_directory());
+    if (listing_options.format == FORMAT_VERBOSE)
+        out_printf("\n");
+    return rc;
+}
+
+int run_archive(void)
+{
+    ArchiveInput *in = &archive_input;
+    if (open_archive(in) != 0)
+        return RESULT_NOT_FOUND;
+    int rc = run_open_archive(in, &end_central_record);
+    close_archive(in);
+    return rc;
+}

@@ -1,0 +1,157 @@
+// platform/platform.cpp: thin wrappers over the C library, each with the
+// failure a test may plan through platform_faults.
+#include "platform/platform.h"
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstdlib>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+
+PlatformFaults platform_faults;
+FILE *platform_out = stdout;
+FILE *platform_err = stderr;
+
+// A write can fail while the block is being filled, long before the flush
+// that would show it; the first error is kept for the end of the run.
+static int out_write_error = 0;
+
+static bool fault_now(int *countdown)
+{
+    return *countdown > 0 && --*countdown == 0;
+}
+
+bool platform_stat(const char *path, PathStatus *status)
+{
+    struct stat info;
+    if (stat(path, &info) != 0)
+        return false;
+    status->is_directory = S_ISDIR(info.st_mode);
+    status->size = (int64_t)info.st_size;
+    return true;
+}
+
+FILE *platform_open(const char *path)
+{
+    if (fault_now(&platform_faults.open_fails_at)) {
+        errno = EACCES;
+        return nullptr;
+    }
+    FILE *file = fopen(path, "rb");
+    if (file != nullptr)
+        setvbuf(file, nullptr, _IONBF, 0); // each block read is one system read
+    return file;
+}
+
+int64_t platform_seek(FILE *file, int64_t position)
+{
+    if (fault_now(&platform_faults.seek_fails_at))
+        return -1;
+    if (fseeko(file, (off_t)position, SEEK_SET) != 0)
+        return -1;
+    return (int64_t)ftello(file);
+}
+
+static void shrink_when_planned(FILE *file)
+{
+    if (platform_faults.shrink_after_reads > 0 && --platform_faults.shrink_after_reads == 0) {
+        if (ftruncate(fileno(file), (off_t)platform_faults.shrink_to_size) != 0)
+            return; // opened read-only elsewhere: the test sees the size unchanged
+    }
+}
+
+size_t platform_read(FILE *file, void *destination, size_t count)
+{
+    if (fault_now(&platform_faults.read_fails_at))
+        return 0;
+    size_t delivered = fread(destination, 1, count, file);
+    shrink_when_planned(file);
+    return delivered;
+}
+
+void platform_close(FILE *file)
+{
+    fclose(file);
+}
+
+const char *platform_getenv(const char *name)
+{
+    return getenv(name);
+}
+
+void *platform_alloc(size_t size)
+{
+    if (fault_now(&platform_faults.alloc_fails_at)) {
+        errno = ENOMEM;
+        return nullptr;
+    }
+    // A zero-byte request still yields a block, so a null result always
+    // means the memory was refused.
+    return malloc(size == 0 ? 1 : size);
+}
+
+void platform_free(void *block)
+{
+    free(block);
+}
+
+void platform_setup_streams(void)
+{
+    static bool done = false;
+    static char out_block[4096]; // with a null buffer the size would be ignored
+    if (done)
+        return;
+    done = true;
+    setvbuf(stdout, out_block, isatty(fileno(stdout)) ? _IOLBF : _IOFBF, sizeof out_block);
+    setvbuf(stderr, nullptr, _IONBF, 0);
+}
+
+int out_printf(const char *format, ...)
+{
+    va_list arguments;
+    va_start(arguments, format);
+    int written = vfprintf(platform_out, format, arguments);
+    va_end(arguments);
+    if (written < 0 && out_write_error == 0)
+        out_write_error = errno != 0 ? errno : EIO;
+    return written;
+}
+
+int err_printf(const char *format, ...)
+{
+    va_list arguments;
+    va_start(arguments, format);
+    int written = vfprintf(platform_err, format, arguments);
+    va_end(arguments);
+    return written;
+}
+
+void err_report_errno(const char *text)
+{
+    const char *description = strerror(errno);
+    fprintf(platform_err, "%s: %s\n", text, description);
+}
+
+bool platform_is_terminal(FILE *stream)
+{
+    return isatty(fileno(stream)) != 0;
+}
+
+int platform_flush_out(void)
+{
+    errno = 0;
+    if (fflush(platform_out) != 0 && out_write_error == 0)
+        out_write_error = errno != 0 ? errno : EIO;
+    if (ferror(platform_out) && out_write_error == 0)
+        out_write_error = EIO;
+    int error_number = out_write_error;
+    out_write_error = 0;
+    clearerr(platform_out);
+    return error_number;
+}
+
+const char *platform_error_text(int error_number)
+{
+    return strerror(error_number);
+}

@@ -1,0 +1,73 @@
+// platform/platform.h: the only calls to files, memory, environment and
+// streams. Keeping them behind one seam lets a test plan a failure (a read
+// that delivers nothing, an allocation refused) and run the production path.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+// 1 makes the next call of that kind fail, 2 the one after, and so on; a
+// normal run leaves every countdown at zero.
+struct PlatformFaults {
+    int alloc_fails_at;
+    int open_fails_at;
+    int read_fails_at;
+    int seek_fails_at;
+    // After this many successful reads the open archive is cut to
+    // shrink_to_size bytes, as when another process rewrites it mid-run.
+    int shrink_after_reads;
+    int64_t shrink_to_size;
+};
+extern PlatformFaults platform_faults;
+
+struct PathStatus {
+    bool is_directory;
+    int64_t size;
+};
+
+// Fills status and returns true when the path exists; false when it does not.
+bool platform_stat(const char *path, PathStatus *status);
+
+// Opens path read-only, binary, unbuffered (the reader keeps its own block).
+// Returns nullptr when it cannot be opened.
+FILE *platform_open(const char *path);
+
+// Positions file at the absolute position; returns the new position, or -1.
+int64_t platform_seek(FILE *file, int64_t position);
+
+// Reads up to count bytes; returns the count delivered, 0 at end of file or
+// on a read error.
+size_t platform_read(FILE *file, void *destination, size_t count);
+
+void platform_close(FILE *file);
+
+// The value of an environment variable, or nullptr when it is not set.
+const char *platform_getenv(const char *name);
+
+void *platform_alloc(size_t size);
+void platform_free(void *block);
+
+// The streams every printer writes to; a test may point them elsewhere.
+extern FILE *platform_out;
+extern FILE *platform_err;
+
+// Sets standard output to 4096-byte blocks (lines on a terminal) and
+// standard error to unbuffered, once per process.
+void platform_setup_streams(void);
+
+int out_printf(const char *format, ...) __attribute__((format(printf, 1, 2)));
+int err_printf(const char *format, ...) __attribute__((format(printf, 1, 2)));
+
+// Writes text, a colon, a blank and the description of errno, then a line
+// break, to the error stream.
+void err_report_errno(const char *text);
+
+// True when the stream is a terminal.
+bool platform_is_terminal(FILE *stream);
+
+// Flushes the output stream. Returns 0, or the errno of a failed write
+// (also one that failed earlier, while the block was being filled).
+int platform_flush_out(void);
+
+// The system's description of an error number.
+const char *platform_error_text(int error_number);

@@ -1,0 +1,31 @@
+// report/listing_options.h: what the user asked to see. Filled once from
+// the command line before the archive is opened, read-only afterwards.
+#pragma once
+
+enum ListingFormat {
+    FORMAT_SUMMARY_ONLY = 0, // header and/or totals lines only
+    FORMAT_NAMES_ONLY = 1,
+    FORMAT_SHORT = 3,
+    FORMAT_MEDIUM = 4,
+    FORMAT_LONG = 5,
+    FORMAT_VERBOSE = 10,
+};
+
+struct ListingOptions {
+    ListingFormat format;
+    bool show_header;
+    bool show_totals;
+    bool all_files;         // no filespec given: every member is selected
+    char **filespecs;       // the arguments after the archive name
+    int filespec_count;
+};
+extern ListingOptions listing_options;
+
+inline bool is_one_line_format(ListingFormat format)
+{
+    return format >= FORMAT_SHORT && format <= FORMAT_LONG;
+}
+inline bool is_verbose_format(ListingFormat format)
+{
+    return format > 9;
+}

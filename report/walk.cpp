@@ -1,0 +1,157 @@
+// report/walk.cpp: selection in command-line order, the names-only printer
+// and the totals. The walk never seeks on its own account: it consumes the
+// directory strictly in order.
+#include "report/walk.h"
+
+#include <cstring>
+
+#include "archive/field_reader.h"
+#include "archive/layout.h"
+#include "archive/reader.h"
+#include "archive/result.h"
+#include "match/wildcard.h"
+#include "platform/platform.h"
+#include "report/listing.h"
+#include "report/listing_options.h"
+#include "report/verbose.h"
+
+struct WalkTotals {
+    uint16_t listed;
+    uint32_t uncompressed; // both sums wrap modulo 2^32
+    uint32_t compressed;
+};
+
+int64_t percent_saved(uint32_t uncompressed, uint32_t compressed)
+{
+    if (uncompressed == 0)
+        return 0;
+    // 64 bits hold every difference of two 32-bit counts, and its product
+    // with 1000, exactly.
+    int64_t u = uncompressed;
+    int64_t difference = u - (int64_t)compressed;
+    int64_t tenths = u <= 2000000 ? difference * 1000 / u : difference / (u / 1000);
+    return (tenths + 5) / 10;
+}
+
+static bool is_selected(const ListingOptions *options)
+{
+    if (options->all_files)
+        return true;
+    for (int i = 0; i < options->filespec_count; ++i) {
+        if (match_filespec(entry_name, options->filespecs[i]))
+            return true;
+    }
+    return false;
+}
+
+static int skip_member_fields(ArchiveInput *in, const CentralEntryHeader *header)
+{
+    int s = read_field(in, header->extra_length, SkipField);
+    if (s != RESULT_OK)
+        return s;
+    return read_field(in, header->comment_length, SkipField);
+}
+
+static int print_member(ArchiveInput *in, uint16_t index)
+{
+    switch (listing_options.format) {
+    case FORMAT_NAMES_ONLY:
+        out_printf("%s\n", entry_name);
+        return skip_member_fields(in, &central_entry_header);
+    case FORMAT_SHORT:
+    case FORMAT_MEDIUM:
+    case FORMAT_LONG:
+        return print_entry_line();
+    case FORMAT_VERBOSE:
+        out_printf("%s\nCentral directory entry #%d:\n", "\f", index);
+        out_printf("---------------------------\n\n");
+        return print_entry_report();
+    case FORMAT_SUMMARY_ONLY:
+        break;
+    }
+    return skip_member_fields(in, &central_entry_header);
+}
+
+static void count_member(WalkTotals *totals, const CentralEntryHeader *header)
+{
+    ++totals->listed;
+    totals->uncompressed += (uint32_t)header->unpacked_size;
+    totals->compressed += (uint32_t)header->packed_size;
+    if (header->flags & 1) // twelve bytes of each encrypted member are its header
+        totals->compressed -= 12;
+}
+
+// Reads one member's signature, header and name. Returns RESULT_OK,
+// RESULT_WARNING (name cut), or a code that ends the walk.
+static int read_member(ArchiveInput *in, uint16_t index)
+{
+    uint8_t signature[SIGNATURE_SIZE];
+    int delivered = read_bytes(in, signature, SIGNATURE_SIZE);
+    if (delivered <= 0)
+        return RESULT_READ_FAILED;
+    if (memcmp(signature, central_signature, (size_t)delivered) != 0) {
+        err_printf("error:  expected central file header signature not found (file #%u).\n",
+                   index);
+        return RESULT_SEVERE;
+    }
+    if (delivered < SIGNATURE_SIZE)
+        return RESULT_READ_FAILED;
+    int s = read_entry_header(in, &central_entry_header);
+    if (s != RESULT_OK)
+        return s;
+    return read_field(in, central_entry_header.name_length, ReadName);
+}
+
+static bool end_signature_follows(ArchiveInput *in)
+{
+    uint8_t signature[SIGNATURE_SIZE];
+    return read_bytes(in, signature, SIGNATURE_SIZE) == SIGNATURE_SIZE &&
+           memcmp(signature, end_signature, SIGNATURE_SIZE) == 0;
+}
+
+static void print_closing_lines(const WalkTotals *totals, bool nothing_selected)
+{
+    const ListingOptions *options = &listing_options;
+    if (!options->all_files && nothing_selected) {
+        for (int i = 0; i < options->filespec_count; ++i)
+            out_printf("arcsift:  %s not found in %s\n", options->filespecs[i],
+                       archive_input.archive_name);
+        return;
+    }
+    if (options->show_totals)
+        out_printf("%d file%s, %lu bytes uncompressed, %lu bytes compressed:  %ld%%\n",
+                   totals->listed, totals->listed == 1 ? "" : "s",
+                   (unsigned long)totals->uncompressed, (unsigned long)totals->compressed,
+                   (long)percent_saved(totals->uncompressed, totals->compressed));
+}
+
+int walk_central_directory(void)
+{
+    ArchiveInput *in = &archive_input;
+    WalkTotals totals = {0, 0, 0};
+    bool nothing_selected = true;
+    int rc = RESULT_OK;
+    for (uint16_t index = 0; index < end_central_record.entries_total; ++index) {
+        int s = read_member(in, index);
+        if (s > RESULT_WARNING)
+            return s;
+        rc = worse(rc, s);
+        if (!is_selected(&listing_options)) {
+            s = skip_member_fields(in, &central_entry_header);
+            if (s > RESULT_WARNING)
+                return s;
+            continue;
+        }
+        nothing_selected = false;
+        s = print_member(in, index);
+        if (s > RESULT_WARNING)
+            return s;
+        count_member(&totals, &central_entry_header);
+    }
+    if (!end_signature_follows(in)) {
+        err_printf("\nwarning:  didn't find end-of-central-dir signature at end of central dir.\n");
+        rc = worse(rc, RESULT_WARNING);
+    }
+    print_closing_lines(&totals, nothing_selected);
+    return rc;
+}
