@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "archive/display_text.h"
 #include "archive/layout.h"
 #include "archive/result.h"
 #include "platform/platform.h"
@@ -44,6 +45,8 @@ static int print_text(ArchiveInput *in, uint32_t length)
             return RESULT_READ_FAILED;
         left -= (uint32_t)delivered;
         size_t kept = remove_carriage_returns(print_buffer, (size_t)delivered);
+        if (out_is_terminal)
+            make_comment_displayable(print_buffer, kept);
         print_buffer[kept] = 0;
         out_printf("%s", (const char *)print_buffer);
     }
@@ -67,7 +70,8 @@ static int read_name(ArchiveInput *in, uint32_t length)
     entry_name[delivered] = 0;
     if (excess == 0)
         return RESULT_OK;
-    err_printf("[ %s ]\n", entry_name);
+    char shown[NAME_CAPACITY];
+    err_printf("[ %s ]\n", displayed_name(entry_name, err_is_terminal, shown));
     int rc = skip_bytes(in, excess);
     return rc != RESULT_OK ? RESULT_READ_FAILED : RESULT_WARNING;
 }

@@ -80,6 +80,7 @@ static int finish_output(int rc)
 int arcsift_main(int argc, char **argv)
 {
     platform_setup_streams();
+    platform_note_terminals();
     assemble_signatures();
     reset_run_state();
     int rc = run_command(argc, argv);

@@ -6,6 +6,7 @@
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -32,15 +33,29 @@ bool platform_stat(const char *path, PathStatus *status)
     return true;
 }
 
+static const char *opened_path = nullptr;
+
 FILE *platform_open(const char *path)
 {
     if (fault_now(&platform_faults.open_fails_at)) {
         errno = EACCES;
         return nullptr;
     }
-    FILE *file = fopen(path, "rb");
-    if (file != nullptr)
-        setvbuf(file, nullptr, _IONBF, 0); // each block read is one system read
+    // Opening a FIFO for reading would wait for a writer; without delay
+    // the open returns at once, and the reads then block as usual.
+    int descriptor = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0)
+        return nullptr;
+    int status_flags = fcntl(descriptor, F_GETFL);
+    if (status_flags >= 0)
+        fcntl(descriptor, F_SETFL, status_flags & ~O_NONBLOCK);
+    FILE *file = fdopen(descriptor, "rb");
+    if (file == nullptr) {
+        close(descriptor);
+        return nullptr;
+    }
+    setvbuf(file, nullptr, _IONBF, 0); // each block read is one system read
+    opened_path = path;
     return file;
 }
 
@@ -53,12 +68,12 @@ int64_t platform_seek(FILE *file, int64_t position)
     return (int64_t)ftello(file);
 }
 
-static void shrink_when_planned(FILE *file)
+static void shrink_when_planned(void)
 {
-    if (platform_faults.shrink_after_reads > 0 && --platform_faults.shrink_after_reads == 0) {
-        if (ftruncate(fileno(file), (off_t)platform_faults.shrink_to_size) != 0)
-            return; // opened read-only elsewhere: the test sees the size unchanged
-    }
+    if (opened_path == nullptr || !fault_now(&platform_faults.shrink_after_reads))
+        return;
+    if (truncate(opened_path, (off_t)platform_faults.shrink_to_size) != 0)
+        return; // a test that plans this owns the file; nothing to report
 }
 
 size_t platform_read(FILE *file, void *destination, size_t count)
@@ -66,13 +81,14 @@ size_t platform_read(FILE *file, void *destination, size_t count)
     if (fault_now(&platform_faults.read_fails_at))
         return 0;
     size_t delivered = fread(destination, 1, count, file);
-    shrink_when_planned(file);
+    shrink_when_planned();
     return delivered;
 }
 
 void platform_close(FILE *file)
 {
     fclose(file);
+    opened_path = nullptr;
 }
 
 const char *platform_getenv(const char *name)
@@ -136,6 +152,15 @@ void err_report_errno(const char *text)
 bool platform_is_terminal(FILE *stream)
 {
     return isatty(fileno(stream)) != 0;
+}
+
+bool out_is_terminal = false;
+bool err_is_terminal = false;
+
+void platform_note_terminals(void)
+{
+    out_is_terminal = platform_is_terminal(platform_out);
+    err_is_terminal = platform_is_terminal(platform_err);
 }
 
 int platform_flush_out(void)

@@ -29,7 +29,8 @@ struct PathStatus {
 bool platform_stat(const char *path, PathStatus *status);
 
 // Opens path read-only, binary, unbuffered (the reader keeps its own block).
-// Returns nullptr when it cannot be opened.
+// A FIFO or device opens without waiting for a writer. Returns nullptr
+// when it cannot be opened.
 FILE *platform_open(const char *path);
 
 // Positions file at the absolute position; returns the new position, or -1.
@@ -64,6 +65,11 @@ void err_report_errno(const char *text);
 
 // True when the stream is a terminal.
 bool platform_is_terminal(FILE *stream);
+
+// Whether the two streams were terminals when the run started.
+extern bool out_is_terminal;
+extern bool err_is_terminal;
+void platform_note_terminals(void);
 
 // Flushes the output stream. Returns 0, or the errno of a failed write
 // (also one that failed earlier, while the block was being filled).

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "archive/display_text.h"
 #include "archive/field_reader.h"
 #include "archive/layout.h"
 #include "archive/reader.h"
@@ -188,19 +189,21 @@ int print_entry_line(void)
     unsigned long unpacked = as_ulong(header->unpacked_size);
     char type = type_letter(header);
     char extra = extra_letter(header);
+    char shown[NAME_CAPACITY];
+    const char *name = displayed_name(entry_name, out_is_terminal, shown);
     if (listing_options.format == FORMAT_MEDIUM) {
         uint32_t packed = (uint32_t)header->packed_size;
         if (header->flags & 1)
             packed -= 12;
         long percent = (long)percent_saved((uint32_t)header->unpacked_size, packed);
         out_printf("%s %s %7lu %c%c%3ld%% %s %s %s\n", attributes, host, unpacked, type, extra,
-                   percent, method, datetime, entry_name);
+                   percent, method, datetime, name);
     } else if (listing_options.format == FORMAT_LONG) {
         out_printf("%s %s %7lu %c%c %7lu %s %s %s\n", attributes, host, unpacked, type, extra,
-                   as_ulong(header->packed_size), method, datetime, entry_name);
+                   as_ulong(header->packed_size), method, datetime, name);
     } else {
         out_printf("%s %s %7lu %c%c %s %s %s\n", attributes, host, unpacked, type, extra, method,
-                   datetime, entry_name);
+                   datetime, name);
     }
     ArchiveInput *in = &archive_input;
     int s = read_field(in, header->extra_length, SkipField);

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "archive/display_text.h"
 #include "archive/field_reader.h"
 #include "archive/layout.h"
 #include "archive/reader.h"
@@ -43,13 +44,14 @@ static void print_origin_lines(const CentralEntryHeader *header)
         snprintf(method, sizeof method, "unknown (%d)", header->method);
     else
         snprintf(method, sizeof method, "%s", method_names[index]);
+    char shown[NAME_CAPACITY];
     out_printf("  %s\n"
                "\n  host operating system (created on):               %s\n"
                "  version of encoding software:                     %d.%d\n"
                "  minimum operating system compatibility required:  %s\n"
                "  minimum software version required to extract:     %d.%d\n"
                "  compression method:                               %s\n",
-               entry_name, host_names[host_index(header->made_by[1])], header->made_by[0] / 10,
+               displayed_name(entry_name, out_is_terminal, shown), host_names[host_index(header->made_by[1])], header->made_by[0] / 10,
                header->made_by[0] % 10, host_names[host_index(header->needed[1])],
                header->needed[0] / 10, header->needed[0] % 10, method);
     if (index == 6)

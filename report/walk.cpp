@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "archive/display_text.h"
 #include "archive/field_reader.h"
 #include "archive/layout.h"
 #include "archive/reader.h"
@@ -55,9 +56,11 @@ static int skip_member_fields(ArchiveInput *in, const CentralEntryHeader *header
 static int print_member(ArchiveInput *in, uint16_t index)
 {
     switch (listing_options.format) {
-    case FORMAT_NAMES_ONLY:
-        out_printf("%s\n", entry_name);
+    case FORMAT_NAMES_ONLY: {
+        char shown[NAME_CAPACITY];
+        out_printf("%s\n", displayed_name(entry_name, out_is_terminal, shown));
         return skip_member_fields(in, &central_entry_header);
+    }
     case FORMAT_SHORT:
     case FORMAT_MEDIUM:
     case FORMAT_LONG:

@@ -1,0 +1,183 @@
+#!/usr/bin/env python3
+"""The program's streams against the world: control bytes of archive text
+shown as '?' on a terminal only, write errors reported as failures, a broken
+pipe ending quietly, and files that are not archives (a FIFO, a directory)
+answered without a hang."""
+
+import argparse
+import os
+import pty
+import select
+import signal
+import subprocess
+import sys
+import tempfile
+import tty
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "fixture"))
+import zipfixture  # noqa: E402
+
+HOSTILE = r'''
+member name="ti\x1b]0;owned\x07tle\x7f\xc3\xa9.txt" packed_size=3
+member name="tab\there" packed_size=2 comment="c\x1b[2Jx\ty\nz\r\n"
+end comment="top\x1b[31m\tred\nend"
+'''
+NAME_RAW = b"ti\x1b]0;owned\x07tle\x7f\xc3\xa9.txt"
+NAME_SHOWN = b"ti?]0;owned?tle?\xc3\xa9.txt"
+
+failures = []
+
+
+def check(label, expected, actual):
+    if expected != actual:
+        failures.append(label)
+        print("%s:\n  expected %r\n  actual   %r" % (label, expected, actual))
+
+
+def write_archive(workdir, text, name="test.zip"):
+    _, data = zipfixture.build_from_text(text)
+    with open(os.path.join(workdir, name), "wb") as f:
+        f.write(data)
+
+
+def clean_env():
+    return {k: v for k, v in os.environ.items() if k != "ARCSIFT"}
+
+
+def run_on_terminal(program, args, workdir):
+    """Standard output on a raw pseudo-terminal, standard error in a pipe."""
+    master, slave = pty.openpty()
+    tty.setraw(slave)
+    process = subprocess.Popen([program] + args, cwd=workdir, stdin=subprocess.DEVNULL,
+                               stdout=slave, stderr=subprocess.PIPE, env=clean_env())
+    os.close(slave)
+    shown = b""
+    while True:
+        ready, _, _ = select.select([master], [], [], 10)
+        if not ready:
+            break
+        try:
+            chunk = os.read(master, 65536)
+        except OSError:  # the terminal closes with the program
+            break
+        if not chunk:
+            break
+        shown += chunk
+    err = process.stderr.read()
+    code = process.wait(timeout=10)
+    os.close(master)
+    return shown, err, code
+
+
+def run(program, args, workdir, **streams):
+    return subprocess.run([program] + args, cwd=workdir, stdin=subprocess.DEVNULL,
+                          env=clean_env(), timeout=20, **streams)
+
+
+def test_terminal_safety(program, workdir):
+    write_archive(workdir, HOSTILE)
+    shown, err, code = run_on_terminal(program, ["-1", "test.zip"], workdir)
+    check("names on a terminal", NAME_SHOWN + b"\ntab?here\n", shown)
+    check("names on a terminal: exit", 0, code)
+    piped = run(program, ["-1", "test.zip"], workdir, capture_output=True)
+    check("names into a pipe keep every byte", NAME_RAW + b"\ntab\there\n", piped.stdout)
+
+    shown, _, _ = run_on_terminal(program, ["-v", "test.zip"], workdir)
+    check("archive comment on a terminal", True,
+          b"top?[31m\tred\nend\n" in shown and b"\x1b" not in shown)
+    check("member comment on a terminal", True, b"c?[2Jx\ty\nz\n" in shown)
+    check("verbose name on a terminal", True, b"  " + NAME_SHOWN + b"\n" in shown)
+    piped = run(program, ["-v", "test.zip"], workdir, capture_output=True)
+    check("comments into a pipe keep every byte", True,
+          b"top\x1b[31m\tred\nend\n" in piped.stdout and b"c\x1b[2Jx\ty\nz\n" in piped.stdout)
+
+    # A truncated name is echoed on standard error: kept whole in a pipe even
+    # while standard output is a terminal.
+    long_name = "\\x1b" + "n" * 299
+    write_archive(workdir, 'member name="%s" packed_size=1\nend\n' % long_name, "long.zip")
+    shown, err, code = run_on_terminal(program, ["-1", "long.zip"], workdir)
+    check("cut name on a terminal", b"?" + b"n" * 258 + b"\n", shown)
+    check("cut name on the error pipe", b"warning:  filename too long--truncating.\n[ \x1b" +
+          b"n" * 258 + b" ]\n", err)
+    check("cut name: exit", 1, code)
+
+
+SMALL = "member name=a.txt packed_size=5\nend\n"
+
+
+def test_write_errors(program, workdir):
+    write_archive(workdir, SMALL)
+    with open("/dev/full", "wb") as full:
+        result = run(program, ["test.zip"], workdir, stdout=full, stderr=subprocess.PIPE)
+    check("/dev/full: message", b"error:  can't write to standard output: " +
+          os.strerror(28).encode() + b"\n", result.stderr)
+    check("/dev/full: exit", 2, result.returncode)
+
+    result = subprocess.run(["bash", "-c", '"$0" test.zip >&-', program], cwd=workdir,
+                            env=clean_env(), capture_output=True, timeout=20)
+    check("closed output: message", b"error:  can't write to standard output: " +
+          os.strerror(9).encode() + b"\n", result.stderr)
+    check("closed output: exit", 2, result.returncode)
+
+    # A damaged archive keeps its worse code when the output fails too.
+    write_archive(workdir, "prepend 7\n" + SMALL, "front.zip")
+    with open("/dev/full", "wb") as full:
+        result = run(program, ["-1", "front.zip"], workdir, stdout=full, stderr=subprocess.PIPE)
+    check("/dev/full after a warning: exit", 2, result.returncode)
+
+
+def test_broken_pipe(program, workdir):
+    members = "".join("member name=member%05d.txt packed_size=1\n" % i for i in range(3000))
+    write_archive(workdir, members + "end\n", "big.zip")
+    process = subprocess.Popen([program, "-1", "big.zip"], cwd=workdir, env=clean_env(),
+                               stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    first = process.stdout.readline()
+    process.stdout.close()  # the reader goes away, as head does
+    err = process.stderr.read()
+    code = process.wait(timeout=20)
+    check("broken pipe: first line", b"member00000.txt\n", first)
+    check("broken pipe: quiet", b"", err)
+    check("broken pipe: ended by the signal", -signal.SIGPIPE, code)
+
+
+NOT_FOUND = (
+    "\n     %s:\n\n     End-of-central-directory signature not found.  Either this file is not\n"
+    "     a zipfile, or it constitutes one disk of a multi-part archive.  In the\n"
+    "     latter case the central directory and zipfile comment will be found on\n"
+    "     the last disk(s) of this archive.\n")
+
+
+def test_files_that_are_not_archives(program, workdir):
+    os.mkfifo(os.path.join(workdir, "pipe.zip"))
+    result = run(program, ["pipe.zip"], workdir, capture_output=True)
+    check("FIFO: message", (NOT_FOUND % "pipe.zip").encode(), result.stderr)
+    check("FIFO: exit", 2, result.returncode)
+
+    os.mkdir(os.path.join(workdir, "folder"))
+    result = run(program, ["folder"], workdir, capture_output=True)
+    check("directory: message", b"error:  can't find zipfile [ folder.zip ]\n", result.stderr)
+    check("directory: exit", 9, result.returncode)
+
+    os.mkdir(os.path.join(workdir, "both"))
+    os.mkdir(os.path.join(workdir, "both.zip"))
+    result = run(program, ["both"], workdir, capture_output=True)
+    check("directory named like an archive: message", (NOT_FOUND % "both.zip").encode(),
+          result.stderr)
+    check("directory named like an archive: exit", 2, result.returncode)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--program", required=True)
+    program = os.path.abspath(parser.parse_args().program)
+    for test in (test_terminal_safety, test_write_errors, test_broken_pipe,
+                 test_files_that_are_not_archives):
+        with tempfile.TemporaryDirectory() as workdir:
+            test(program, workdir)
+    print("streams: %s" % ("ok" if not failures else "%d failures" % len(failures)))
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
