@@ -43,11 +43,12 @@ static void carry_area_start(ArchiveInput *in)
 
 static int report_not_found(const ArchiveInput *in)
 {
-    err_printf("\n     %s:\n\n     End-of-central-directory signature not found.  Either this file is not\n"
-               "     a zipfile, or it constitutes one disk of a multi-part archive.  In the\n"
-               "     latter case the central directory and zipfile comment will be found on\n"
-               "     the last disk(s) of this archive.\n",
-               in->archive_name);
+    err_printf(
+        "\n     %s:\n\n     End-of-central-directory signature not found.  Either this file is not\n"
+        "     a zipfile, or it constitutes one disk of a multi-part archive.  In the\n"
+        "     latter case the central directory and zipfile comment will be found on\n"
+        "     the last disk(s) of this archive.\n",
+        in->archive_name);
     return RESULT_WARNING;
 }
 

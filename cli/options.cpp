@@ -2,6 +2,7 @@
 // win, so the command line overrides what ARCSIFT sets.
 #include "cli/options.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "archive/result.h"
@@ -138,13 +139,10 @@ static void read_option_word(OptionState *state, const char *word)
 
 static void settle_listing(const OptionState *state, bool filespecs_given)
 {
-    ListingFormat format;
-    if (state->format < 0)
-        format = FORMAT_SHORT;
-    else if (state->format == FORMAT_SUMMARY_ONLY && filespecs_given)
-        format = FORMAT_SHORT;
-    else
-        format = (ListingFormat)state->format;
+    // Unset, cancelled, or a summary that filespecs make pointless.
+    bool short_listing =
+        state->format < 0 || (state->format == FORMAT_SUMMARY_ONLY && filespecs_given);
+    ListingFormat format = short_listing ? FORMAT_SHORT : (ListingFormat)state->format;
     bool header_positive = state->header == CHOICE_POSITIVE;
     bool totals_positive = state->totals == CHOICE_POSITIVE;
     bool header_kept = state->header != CHOICE_NEGATED;
@@ -191,8 +189,9 @@ int print_usage(bool to_error)
         "     -h  list header line\n"
         "     -t  list totals for files listed or for all files\n";
     int (*print)(const char *, ...) = to_error ? err_printf : out_printf;
-    print("   Arcsift:  Archivescope %s\n\n   Usage:  arcsift [-1smlvht] file[.zip] [filespec...]\n",
-          "v1.0 of 20 August 92");
+    print(
+        "   Arcsift:  Archivescope %s\n\n   Usage:  arcsift [-1smlvht] file[.zip] [filespec...]\n",
+        "v1.0 of 20 August 92");
     print("%s", options_text);
     return to_error ? RESULT_BAD_OPTION : RESULT_OK;
 }
@@ -203,14 +202,13 @@ int resolve_archive_name(const char *name, const char **resolved, int64_t *size)
     const char *candidate = name;
     if (!platform_stat(name, &status) || status.is_directory) {
         // The name is kept whole, however long, with ".zip" behind it.
-        size_t length = strlen(name);
-        resolved_name = (char *)platform_alloc(length + sizeof ".zip");
+        size_t capacity = strlen(name) + sizeof ".zip";
+        resolved_name = (char *)platform_alloc(capacity);
         if (resolved_name == nullptr) {
             err_printf("error:  can't allocate arcsift buffers\n");
             return RESULT_NO_MEMORY;
         }
-        memcpy(resolved_name, name, length);
-        memcpy(resolved_name + length, ".zip", sizeof ".zip");
+        snprintf(resolved_name, capacity, "%s.zip", name);
         candidate = resolved_name;
     }
     if (!platform_stat(candidate, &status)) {

@@ -65,16 +65,10 @@ static char permission_triplet_end(bool execute, bool special, char both, char s
 
 void unix_mode_string(uint16_t mode, char text[MODE_STRING_SIZE])
 {
-    switch (mode & 0xF000) {
-    case 0x1000: text[0] = 'p'; break;
-    case 0x2000: text[0] = 'c'; break;
-    case 0x4000: text[0] = 'd'; break;
-    case 0x6000: text[0] = 'b'; break;
-    case 0x8000: text[0] = '-'; break;
-    case 0xA000: text[0] = 'l'; break;
-    case 0xC000: text[0] = 's'; break;
-    default: text[0] = '?'; break;
-    }
+    // Indexed by the file-type nibble: FIFO, character device, directory,
+    // block device, regular file, symbolic link, socket.
+    static const char type_letters[] = "?pc?d?b?-?l?s???";
+    text[0] = type_letters[(mode >> 12) & 0xF];
     text[1] = mode & 0x0100 ? 'r' : '-';
     text[2] = mode & 0x0080 ? 'w' : '-';
     text[3] = permission_triplet_end(mode & 0x0040, mode & 0x0800, 's', 'S');

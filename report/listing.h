@@ -4,9 +4,9 @@
 #include <cstdint>
 
 enum {
-    HOST_UNKNOWN = 10,   // host numbers from 10 up
-    METHOD_UNKNOWN = 9,  // method numbers from 9 up
-    DATETIME_SIZE = 32,  // room for either date style, terminator included
+    HOST_UNKNOWN = 10,  // host numbers from 10 up
+    METHOD_UNKNOWN = 9, // method numbers from 9 up
+    DATETIME_SIZE = 32, // room for either date style, terminator included
     MODE_STRING_SIZE = 11,
     VMS_GROUP_SIZE = 5,
 };

@@ -15,8 +15,8 @@ struct ListingOptions {
     ListingFormat format;
     bool show_header;
     bool show_totals;
-    bool all_files;         // no filespec given: every member is selected
-    char **filespecs;       // the arguments after the archive name
+    bool all_files;   // no filespec given: every member is selected
+    char **filespecs; // the arguments after the archive name
     int filespec_count;
 };
 extern ListingOptions listing_options;

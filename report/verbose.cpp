@@ -19,11 +19,17 @@ enum {
 };
 
 static const char *const host_names[] = {
-    "MS-DOS or OS/2 FAT", "Amiga", "VAX VMS", "Unix", "VM/CMS", "Atari ST",
-    "OS/2 HPFS", "Macintosh", "Z-System", "CP/M", "unknown"};
-static const char *const method_names[] = {
-    "none (stored)", "shrunk", "reduced (factor 1)", "reduced (factor 2)", "reduced (factor 3)",
-    "reduced (factor 4)", "imploded", "tokenized", "deflated"};
+    "MS-DOS or OS/2 FAT", "Amiga",     "VAX VMS",  "Unix", "VM/CMS", "Atari ST",
+    "OS/2 HPFS",          "Macintosh", "Z-System", "CP/M", "unknown"};
+static const char *const method_names[] = {"none (stored)",
+                                           "shrunk",
+                                           "reduced (factor 1)",
+                                           "reduced (factor 2)",
+                                           "reduced (factor 3)",
+                                           "reduced (factor 4)",
+                                           "imploded",
+                                           "tokenized",
+                                           "deflated"};
 static const char *const deflation_names[] = {"normal", "maximum", "fastest", "undefined"};
 
 uint32_t os2_ea_size(const uint8_t *extra, size_t length)
@@ -51,7 +57,8 @@ static void print_origin_lines(const CentralEntryHeader *header)
                "  minimum operating system compatibility required:  %s\n"
                "  minimum software version required to extract:     %d.%d\n"
                "  compression method:                               %s\n",
-               displayed_name(entry_name, out_is_terminal, shown), host_names[host_index(header->made_by[1])], header->made_by[0] / 10,
+               displayed_name(entry_name, out_is_terminal, shown),
+               host_names[host_index(header->made_by[1])], header->made_by[0] / 10,
                header->made_by[0] % 10, host_names[host_index(header->needed[1])],
                header->needed[0] / 10, header->needed[0] % 10, method);
     if (index == 6)

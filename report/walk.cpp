@@ -93,8 +93,7 @@ static int read_member(ArchiveInput *in, uint16_t index)
     if (delivered <= 0)
         return RESULT_READ_FAILED;
     if (memcmp(signature, central_signature, (size_t)delivered) != 0) {
-        err_printf("error:  expected central file header signature not found (file #%u).\n",
-                   index);
+        err_printf("error:  expected central file header signature not found (file #%u).\n", index);
         return RESULT_SEVERE;
     }
     if (delivered < SIGNATURE_SIZE)
