@@ -1,0 +1,59 @@
+// Unit tests of percent_saved, the rounded percentage shared by the totals
+// line and the medium listing: tenths of a percent, rounded by adding 5 and
+// truncating toward zero, and exact 64-bit figures where a 32-bit sum or
+// product would not hold them.
+#include "report/walk.h"
+
+#include <gtest/gtest.h>
+
+struct PercentCase {
+    uint32_t uncompressed;
+    uint32_t compressed;
+    int64_t expected;
+};
+
+static const PercentCase percent_cases[] = {
+    // The rule within 32-bit figures.
+    {1000, 550, 45},
+    {1000, 545, 46},
+    {3, 1, 67},
+    {5000000, 1000000, 80},
+    {100, 110, -9},
+    {100, 0, 100},
+    {1000, 1000, 0},
+    {1000, 1006, 0},  // -6 tenths: the added 5 moves toward zero
+    {1000, 1014, 0},  // -14 tenths
+    {1000, 1015, -1}, // -15 tenths
+    {0, 0, 0},
+    {0, 5, 0},
+    {0, 4294967295u, 0},
+
+    // Up to 2,000,000 bytes the difference is scaled by 1000 first; above,
+    // the uncompressed count is divided by 1000 first. 10000 bytes saved of
+    // 2,000,001 count as 5 tenths, not the 4 of the exact quotient.
+    {2000000, 1990000, 1},
+    {2000001, 1990001, 1},
+    {2000000, 1000001, 50},
+    {2000001, 1000001, 50},
+
+    // Out of the 32-bit range: exact in 64 bits with the true difference.
+    {1, 4294967295u, -429496729399},
+    {4294967295u, 0, 100},
+    {4294967295u, 1, 100},
+    {4294967295u, 4294967295u, 0},
+    {2147483648u, 0, 100},
+    {3000000000u, 1000000000u, 67},
+    {1, 3000000, -299999899},          // the difference times 1000 leaves 32 bits
+    {2000000, 2147483647, -107273},    // likewise, below 2^31 on both sides
+    {2000000, 4294967295u, -214647},
+    {2500000, 4294967295u, -171698},
+    {5, 4294967289u, -85899345679},    // 5 bytes encrypted: 5 - 12 wrapped
+};
+
+TEST(PercentSaved, RoundsTenthsTowardZeroAndNeverOverflows)
+{
+    for (const PercentCase &c : percent_cases) {
+        EXPECT_EQ(percent_saved(c.uncompressed, c.compressed), c.expected)
+            << "uncompressed " << c.uncompressed << ", compressed " << c.compressed;
+    }
+}
