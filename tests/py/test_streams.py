@@ -128,7 +128,9 @@ def test_write_errors(program, workdir):
 
 
 def test_broken_pipe(program, workdir):
-    members = "".join("member name=member%05d.txt packed_size=1\n" % i for i in range(3000))
+    # Far more than a pipe holds, so the program is still writing when the
+    # reader goes away.
+    members = "".join("member name=member%05d.txt packed_size=1\n" % i for i in range(20000))
     write_archive(workdir, members + "end\n", "big.zip")
     process = subprocess.Popen([program, "-1", "big.zip"], cwd=workdir, env=clean_env(),
                                stdout=subprocess.PIPE, stderr=subprocess.PIPE)

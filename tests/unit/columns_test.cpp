@@ -1,0 +1,282 @@
+// Column positions of the short, medium and long one-line listings. With
+// every value at its usual width each field starts at a fixed column, so
+// listings line up under one another; a wider value pushes what follows to
+// the right and nothing is cut.
+#include "report/listing.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <string>
+
+#include "archive/field_reader.h"
+#include "archive/layout.h"
+#include "archive/result.h"
+#include "platform/platform.h"
+#include "report/listing_options.h"
+
+// The fields that a row changes; everything else is a plain Unix member
+// without extra field or comment, so printing its line reads nothing.
+struct LineCase {
+    const char *what;
+    ListingFormat format;
+    uint8_t version;
+    uint8_t host;
+    uint16_t flags;
+    uint16_t method;
+    uint16_t dos_date;
+    uint32_t packed;
+    uint32_t unpacked;
+    uint16_t internal;
+    uint32_t external;
+    const char *expected;
+    int name_column; // counted from 1
+};
+
+static const char NAME[] = "dir/name.txt";
+
+// Prints one member's line through the real output stream, captured in a
+// temporary file.
+static std::string print_line(const LineCase &c, int *rc)
+{
+    CentralEntryHeader header = {};
+    header.made_by[0] = c.version;
+    header.made_by[1] = c.host;
+    header.needed[0] = 20;
+    header.flags = c.flags;
+    header.method = c.method;
+    header.dos_time = 0x7068; // 14:03:16
+    header.dos_date = c.dos_date;
+    header.packed_size = (int32_t)c.packed;
+    header.unpacked_size = (int32_t)c.unpacked;
+    header.name_length = (uint16_t)strlen(NAME);
+    header.internal_attributes = c.internal;
+    header.external_attributes = (int32_t)c.external;
+    central_entry_header = header;
+    snprintf(entry_name, sizeof entry_name, "%s", NAME);
+    std::string text;
+    FILE *capture = tmpfile();
+    if (capture == nullptr) {
+        ADD_FAILURE() << "no temporary file for the listing";
+        return text;
+    }
+    ListingFormat saved_format = listing_options.format;
+    listing_options.format = c.format;
+    FILE *saved_out = platform_out;
+    platform_out = capture;
+    *rc = print_entry_line();
+    platform_out = saved_out;
+    listing_options.format = saved_format;
+    rewind(capture);
+    int ch;
+    while ((ch = fgetc(capture)) != EOF)
+        text += (char)ch;
+    fclose(capture);
+    return text;
+}
+
+// A Unix member of usual widths: 7-digit sizes, four-letter method, a
+// 1992 date, version 2.0.
+static LineCase usual(const char *what, ListingFormat format, const char *expected)
+{
+    return {what, format, 20, 3, 0, 8, 0x1905, 1234567, 7654321, 0, 0x81A40000u, expected, 0};
+}
+
+struct Column {
+    int first, last; // counted from 1, both included
+    const char *text;
+};
+
+static void expect_columns(const std::string &line, const Column *columns, size_t count,
+                           const char *what)
+{
+    for (size_t i = 0; i < count; ++i) {
+        const Column &c = columns[i];
+        ASSERT_GE(line.size(), (size_t)c.last) << what;
+        EXPECT_EQ(line.substr((size_t)c.first - 1, (size_t)(c.last - c.first + 1)), c.text)
+            << what << ": columns " << c.first << "-" << c.last;
+    }
+}
+
+TEST(EntryLineColumns, ShortFormatAtUsualWidths)
+{
+    LineCase c = usual("short", FORMAT_SHORT,
+                       "-rw-r--r--  2.0 unx 7654321 b- defN  5-Aug-92 14:03 dir/name.txt\n");
+    int rc = -1;
+    std::string line = print_line(c, &rc);
+    EXPECT_EQ(rc, RESULT_OK);
+    EXPECT_EQ(line, c.expected);
+    static const Column columns[] = {
+        {1, 15, "-rw-r--r--  2.0"},
+        {16, 16, " "},
+        {17, 19, "unx"},
+        {20, 20, " "},
+        {21, 27, "7654321"},
+        {28, 28, " "},
+        {29, 30, "b-"},
+        {31, 31, " "},
+        {32, 35, "defN"},
+        {36, 36, " "},
+        {37, 51, " 5-Aug-92 14:03"},
+        {52, 52, " "},
+        {53, 65, "dir/name.txt\n"},
+    };
+    expect_columns(line, columns, sizeof columns / sizeof columns[0], c.what);
+}
+
+TEST(EntryLineColumns, MediumFormatAtUsualWidths)
+{
+    // 1234567 of 7654321 bytes saved: 83.8%, shown as 84%
+    LineCase c = usual("medium", FORMAT_MEDIUM,
+                       "-rw-r--r--  2.0 unx 7654321 b- 84% defN  5-Aug-92 14:03 dir/name.txt\n");
+    int rc = -1;
+    std::string line = print_line(c, &rc);
+    EXPECT_EQ(rc, RESULT_OK);
+    EXPECT_EQ(line, c.expected);
+    static const Column columns[] = {
+        {1, 15, "-rw-r--r--  2.0"},
+        {17, 19, "unx"},
+        {21, 27, "7654321"},
+        {29, 30, "b-"},
+        {31, 34, " 84%"},
+        {35, 35, " "},
+        {36, 39, "defN"},
+        {40, 40, " "},
+        {41, 55, " 5-Aug-92 14:03"},
+        {56, 56, " "},
+        {57, 69, "dir/name.txt\n"},
+    };
+    expect_columns(line, columns, sizeof columns / sizeof columns[0], c.what);
+}
+
+TEST(EntryLineColumns, LongFormatAtUsualWidths)
+{
+    LineCase c =
+        usual("long", FORMAT_LONG,
+              "-rw-r--r--  2.0 unx 7654321 b- 1234567 defN  5-Aug-92 14:03 dir/name.txt\n");
+    int rc = -1;
+    std::string line = print_line(c, &rc);
+    EXPECT_EQ(rc, RESULT_OK);
+    EXPECT_EQ(line, c.expected);
+    static const Column columns[] = {
+        {1, 15, "-rw-r--r--  2.0"},
+        {17, 19, "unx"},
+        {21, 27, "7654321"},
+        {29, 30, "b-"},
+        {31, 31, " "},
+        {32, 38, "1234567"},
+        {39, 39, " "},
+        {40, 43, "defN"},
+        {44, 44, " "},
+        {45, 59, " 5-Aug-92 14:03"},
+        {60, 60, " "},
+        {61, 73, "dir/name.txt\n"},
+    };
+    expect_columns(line, columns, sizeof columns / sizeof columns[0], c.what);
+}
+
+// Every attribute text keeps the field at 15 columns, so the host stays at
+// column 17 and the name at column 53 whatever system made the member.
+static const LineCase attribute_cases[] = {
+    {"MS-DOS 0x00", FORMAT_SHORT, 20, 0, 0, 8, 0x1905, 1234567, 7654321, 0, 0x00,
+     ",,rw,       2.0 dos 7654321 b- defN  5-Aug-92 14:03 dir/name.txt\n", 53},
+    {"MS-DOS 0x20", FORMAT_SHORT, 20, 0, 0, 8, 0x1905, 1234567, 7654321, 0, 0x20,
+     "arc,,rw,    2.0 dos 7654321 b- defN  5-Aug-92 14:03 dir/name.txt\n", 53},
+    {"OS/2 HPFS 0x22", FORMAT_SHORT, 20, 6, 0, 8, 0x1905, 1234567, 7654321, 0, 0x22,
+     "arc,hid,rw, 2.0 os2 7654321 b- defN  5-Aug-92 14:03 dir/name.txt\n", 53},
+    {"MS-DOS 0x23, no room for the version", FORMAT_SHORT, 20, 0, 0, 8, 0x1905, 1234567, 7654321, 0,
+     0x23, "arc,hid,rdo,    dos 7654321 b- defN  5-Aug-92 14:03 dir/name.txt\n", 53},
+    {"MS-DOS 0x27, all 15 columns", FORMAT_SHORT, 20, 0, 0, 8, 0x1905, 1234567, 7654321, 0, 0x27,
+     "arc,hid,rdo,sys dos 7654321 b- defN  5-Aug-92 14:03 dir/name.txt\n", 53},
+    {"VMS 0x01FF", FORMAT_SHORT, 20, 2, 0, 8, 0x1905, 1234567, 7654321, 0, 0x01FF0000u,
+     "RWED,RWED,RWED  vms 7654321 b- defN  5-Aug-92 14:03 dir/name.txt\n", 53},
+    {"VMS 0x01FA, twelve letters and commas", FORMAT_SHORT, 20, 2, 0, 8, 0x1905, 1234567, 7654321,
+     0, 0x01FA0000u, "RWED,RWED,WD    vms 7654321 b- defN  5-Aug-92 14:03 dir/name.txt\n", 53},
+    {"VMS 0x01F9, eleven letters and commas", FORMAT_SHORT, 20, 2, 0, 8, 0x1905, 1234567, 7654321,
+     0, 0x01F90000u, "RWED,RWED,E 2.0 vms 7654321 b- defN  5-Aug-92 14:03 dir/name.txt\n", 53},
+    {"VMS 0x0124", FORMAT_SHORT, 20, 2, 0, 8, 0x1905, 1234567, 7654321, 0, 0x01240000u,
+     "R,R,R       2.0 vms 7654321 b- defN  5-Aug-92 14:03 dir/name.txt\n", 53},
+    {"VMS 0", FORMAT_SHORT, 20, 2, 0, 8, 0x1905, 1234567, 7654321, 0, 0x00000000u,
+     ",,          2.0 vms 7654321 b- defN  5-Aug-92 14:03 dir/name.txt\n", 53},
+    {"unknown host 10", FORMAT_SHORT, 20, 10, 0, 8, 0x1905, 1234567, 7654321, 0, 0x41ED0000u,
+     "drwxr-xr-x  2.0 ??? 7654321 b- defN  5-Aug-92 14:03 dir/name.txt\n", 53},
+    {"method 9, three digits", FORMAT_SHORT, 20, 3, 0, 9, 0x1905, 1234567, 7654321, 0, 0x81A40000u,
+     "-rw-r--r--  2.0 unx 7654321 b- u009  5-Aug-92 14:03 dir/name.txt\n", 53},
+};
+
+// Each wide value moves the columns behind it; several add up.
+static const LineCase wide_cases[] = {
+    {"version 100", FORMAT_SHORT, 100, 3, 0, 8, 0x1905, 1234567, 7654321, 0, 0x81A40000u,
+     "-rw-r--r--  10.0 unx 7654321 b- defN  5-Aug-92 14:03 dir/name.txt\n", 54},
+    {"version 100 on MS-DOS", FORMAT_SHORT, 100, 0, 0, 8, 0x1905, 1234567, 7654321, 0, 0x20,
+     "arc,,rw,    10.0 dos 7654321 b- defN  5-Aug-92 14:03 dir/name.txt\n", 54},
+    {"version 255", FORMAT_SHORT, 255, 3, 0, 8, 0x1905, 1234567, 7654321, 0, 0x81A40000u,
+     "-rw-r--r--  25.5 unx 7654321 b- defN  5-Aug-92 14:03 dir/name.txt\n", 54},
+    {"uncompressed 12345678", FORMAT_SHORT, 20, 3, 0, 8, 0x1905, 1234567, 12345678, 0, 0x81A40000u,
+     "-rw-r--r--  2.0 unx 12345678 b- defN  5-Aug-92 14:03 dir/name.txt\n", 54},
+    {"uncompressed 4294967295", FORMAT_SHORT, 20, 3, 0, 8, 0x1905, 1234567, 4294967295u, 0,
+     0x81A40000u, "-rw-r--r--  2.0 unx 4294967295 b- defN  5-Aug-92 14:03 dir/name.txt\n", 56},
+    {"method 1000", FORMAT_SHORT, 20, 3, 0, 1000, 0x1905, 1234567, 7654321, 0, 0x81A40000u,
+     "-rw-r--r--  2.0 unx 7654321 b- u1000  5-Aug-92 14:03 dir/name.txt\n", 54},
+    {"method 65535", FORMAT_SHORT, 20, 3, 0, 65535, 0x1905, 1234567, 7654321, 0, 0x81A40000u,
+     "-rw-r--r--  2.0 unx 7654321 b- u65535  5-Aug-92 14:03 dir/name.txt\n", 55},
+    {"year 2000", FORMAT_SHORT, 20, 3, 0, 8, 0x2821, 1234567, 7654321, 0, 0x81A40000u,
+     "-rw-r--r--  2.0 unx 7654321 b- defN  1-Jan-100 14:03 dir/name.txt\n", 54},
+    {"compressed 10000000", FORMAT_LONG, 20, 3, 0, 8, 0x1905, 10000000, 7654321, 0, 0x81A40000u,
+     "-rw-r--r--  2.0 unx 7654321 b- 10000000 defN  5-Aug-92 14:03 dir/name.txt\n", 62},
+    {"compressed 4294967295", FORMAT_LONG, 20, 3, 0, 8, 0x1905, 4294967295u, 7654321, 0,
+     0x81A40000u, "-rw-r--r--  2.0 unx 7654321 b- 4294967295 defN  5-Aug-92 14:03 dir/name.txt\n",
+     64},
+    // 100 bytes stored in 201: -101.0%, rounded toward zero to -100
+    {"percentage -100", FORMAT_MEDIUM, 20, 3, 0, 8, 0x1905, 201, 100, 0, 0x81A40000u,
+     "-rw-r--r--  2.0 unx     100 b--100% defN  5-Aug-92 14:03 dir/name.txt\n", 58},
+    // the same values at their usual widths
+    {"percentage -9", FORMAT_MEDIUM, 20, 3, 0, 8, 0x1905, 110, 100, 0, 0x81A40000u,
+     "-rw-r--r--  2.0 unx     100 b- -9% defN  5-Aug-92 14:03 dir/name.txt\n", 57},
+    {"percentage 100", FORMAT_MEDIUM, 20, 3, 0, 8, 0x1905, 0, 5000, 1, 0x81A40000u,
+     "-rw-r--r--  2.0 unx    5000 t-100% defN  5-Aug-92 14:03 dir/name.txt\n", 57},
+    // an encrypted stored member: 12 bytes of encryption header come off
+    // for the percentage, while the long listing shows the stored size
+    {"encrypted, medium", FORMAT_MEDIUM, 20, 3, 1, 0, 0x1905, 112, 100, 0, 0x81A40000u,
+     "-rw-r--r--  2.0 unx     100 B-  0% stor  5-Aug-92 14:03 dir/name.txt\n", 57},
+    {"encrypted, long", FORMAT_LONG, 20, 3, 1, 0, 0x1905, 112, 100, 1, 0x81A40000u,
+     "-rw-r--r--  2.0 unx     100 T-     112 stor  5-Aug-92 14:03 dir/name.txt\n", 61},
+    {"all wide, short", FORMAT_SHORT, 100, 3, 0, 65535, 0x2821, 4294967295u, 4294967295u, 0,
+     0x81A40000u, "-rw-r--r--  10.0 unx 4294967295 b- u65535  1-Jan-100 14:03 dir/name.txt\n", 60},
+    {"all wide, medium", FORMAT_MEDIUM, 100, 3, 0, 65535, 0x2821, 4294967295u, 4294967295u, 0,
+     0x81A40000u, "-rw-r--r--  10.0 unx 4294967295 b-  0% u65535  1-Jan-100 14:03 dir/name.txt\n",
+     64},
+    {"all wide, long", FORMAT_LONG, 100, 3, 0, 65535, 0x2821, 4294967295u, 4294967295u, 0,
+     0x81A40000u,
+     "-rw-r--r--  10.0 unx 4294967295 b- 4294967295 u65535  1-Jan-100 14:03 dir/name.txt\n", 71},
+};
+
+static void check_rows(const LineCase *cases, size_t count)
+{
+    for (size_t i = 0; i < count; ++i) {
+        const LineCase &c = cases[i];
+        int rc = -1;
+        std::string line = print_line(c, &rc);
+        EXPECT_EQ(rc, RESULT_OK) << c.what;
+        EXPECT_EQ(line, c.expected) << c.what;
+        EXPECT_EQ(line.find(NAME), (size_t)(c.name_column - 1)) << c.what;
+    }
+}
+
+TEST(EntryLineColumns, EveryAttributeTextKeepsFifteenColumns)
+{
+    check_rows(attribute_cases, sizeof attribute_cases / sizeof attribute_cases[0]);
+    for (const LineCase &c : attribute_cases) {
+        int rc = -1;
+        std::string line = print_line(c, &rc);
+        ASSERT_GE(line.size(), 20u) << c.what;
+        EXPECT_EQ(line[15], ' ') << c.what;
+        EXPECT_EQ(line[19], ' ') << c.what;
+    }
+}
+
+TEST(EntryLineColumns, AWideValuePushesTheRestRight)
+{
+    check_rows(wide_cases, sizeof wide_cases / sizeof wide_cases[0]);
+}
