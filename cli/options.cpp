@@ -13,6 +13,10 @@ ListingOptions listing_options;
 static char *merged_text = nullptr;
 static char **merged_vector = nullptr;
 static char *resolved_name = nullptr;
+// A name that fits, ".zip" and its zero included, is extended here: finding
+// the archive then allocates nothing, so a missing archive is reported as
+// missing even when memory is short, ahead of the buffers.
+static char extended_name[260];
 
 int count_option_words(const char *text)
 {
@@ -201,15 +205,19 @@ int resolve_archive_name(const char *name, const char **resolved, int64_t *size)
     PathStatus status;
     const char *candidate = name;
     if (!platform_stat(name, &status) || status.is_directory) {
-        // The name is kept whole, however long, with ".zip" behind it.
+        // A longer name is kept whole, however long, with ".zip" behind it.
         size_t capacity = strlen(name) + sizeof ".zip";
-        resolved_name = (char *)platform_alloc(capacity);
-        if (resolved_name == nullptr) {
-            err_printf("error:  can't allocate arcsift buffers\n");
-            return RESULT_NO_MEMORY;
+        char *extended = extended_name;
+        if (capacity > sizeof extended_name) {
+            resolved_name = (char *)platform_alloc(capacity);
+            if (resolved_name == nullptr) {
+                err_printf("error:  can't allocate arcsift buffers\n");
+                return RESULT_NO_MEMORY;
+            }
+            extended = resolved_name;
         }
-        snprintf(resolved_name, capacity, "%s.zip", name);
-        candidate = resolved_name;
+        snprintf(extended, capacity, "%s.zip", name);
+        candidate = extended;
     }
     if (!platform_stat(candidate, &status)) {
         err_printf("error:  can't find zipfile [ %s ]\n", candidate);

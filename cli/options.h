@@ -33,9 +33,10 @@ int print_usage(bool to_error);
 
 // Finds the archive under name, or name with ".zip" appended when name does
 // not exist or is a directory. Returns RESULT_OK with *resolved (name
-// itself or a new allocation kept by this file) and *size set;
+// itself or the extended copy kept by this file) and *size set;
 // RESULT_NOT_FOUND, message written, when neither exists; RESULT_NO_MEMORY,
-// message written, when the longer name cannot be allocated.
+// message written, when an extended name of more than 259 bytes cannot be
+// allocated (a shorter one needs no memory).
 int resolve_archive_name(const char *name, const char **resolved, int64_t *size);
 
 // Releases the name that resolve_archive_name allocated, if any.

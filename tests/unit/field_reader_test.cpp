@@ -1,0 +1,487 @@
+// Unit tests of the variable-length field reader: member names cut to 259
+// bytes, text printed in chunks without carriage returns, fields stepped
+// over with the archive's compensation, extra fields copied or refused.
+#include "archive/field_reader.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+#include "archive/layout.h"
+#include "archive/reader.h"
+#include "platform/platform.h"
+
+namespace
+{
+
+// Printable letters that change with the position and the block.
+uint8_t letter_at(size_t position)
+{
+    return (uint8_t)('a' + (position * 7 + position / 2048) % 26);
+}
+
+std::vector<uint8_t> letters(size_t size)
+{
+    std::vector<uint8_t> bytes(size);
+    for (size_t i = 0; i < size; ++i)
+        bytes[i] = letter_at(i);
+    return bytes;
+}
+
+std::string text_of(const std::vector<uint8_t> &bytes, size_t from, size_t count)
+{
+    return std::string((const char *)bytes.data() + from, count);
+}
+
+std::string read_all(FILE *file)
+{
+    fflush(file);
+    rewind(file);
+    std::string text;
+    char chunk[4096];
+    size_t got;
+    while ((got = fread(chunk, 1, sizeof chunk, file)) > 0)
+        text.append(chunk, got);
+    return text;
+}
+
+const char *mode_name(FieldMode mode)
+{
+    switch (mode) {
+    case SkipField:
+        return "SkipField";
+    case PrintText:
+        return "PrintText";
+    case ReadName:
+        return "ReadName";
+    case ReadExtra:
+        return "ReadExtra";
+    }
+    return "?";
+}
+
+class FieldReaderTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "arcsift-field-XXXXXX").string();
+        std::vector<char> name(pattern.begin(), pattern.end());
+        name.push_back(0);
+        ASSERT_NE(mkdtemp(name.data()), nullptr);
+        dir = name.data();
+        path = dir + "/archive.zip";
+        wide_offsets = false;
+        // Every byte reaches a file or pipe as it is.
+        out_is_terminal = false;
+        err_is_terminal = false;
+        platform_faults = PlatformFaults{};
+        saved_out = platform_out;
+        saved_err = platform_err;
+        print_buffer = (uint8_t *)malloc(PRINT_CHUNK + 1);
+        ASSERT_NE(print_buffer, nullptr);
+        entry_name[0] = 0;
+    }
+
+    void TearDown() override
+    {
+        platform_faults = PlatformFaults{};
+        release_captures();
+        platform_out = saved_out;
+        platform_err = saved_err;
+        free(print_buffer);
+        print_buffer = nullptr;
+        release_extra_block();
+        entry_name[0] = 0;
+        close_archive();
+        std::filesystem::remove_all(dir);
+    }
+
+    void release_captures()
+    {
+        if (out_capture != nullptr)
+            fclose(out_capture);
+        if (err_capture != nullptr)
+            fclose(err_capture);
+        out_capture = err_capture = nullptr;
+        platform_out = saved_out;
+        platform_err = saved_err;
+    }
+
+    void close_archive()
+    {
+        if (in.handle != nullptr)
+            platform_close(in.handle);
+        free(in.buffer);
+        in = ArchiveInput{};
+    }
+
+    // Writes the file and sets the reader up as start-up leaves it, with
+    // fresh captures of both streams.
+    void open_archive(const std::vector<uint8_t> &bytes)
+    {
+        close_archive();
+        release_captures();
+        out_capture = tmpfile();
+        err_capture = tmpfile();
+        ASSERT_NE(out_capture, nullptr);
+        ASSERT_NE(err_capture, nullptr);
+        platform_out = out_capture;
+        platform_err = err_capture;
+        contents = bytes;
+        FILE *file = fopen(path.c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        if (!bytes.empty()) { // an empty vector's data() may be null
+            ASSERT_EQ(fwrite(bytes.data(), 1, bytes.size(), file), bytes.size());
+        }
+        ASSERT_EQ(fclose(file), 0);
+        in.archive_name = path.c_str();
+        in.archive_size = (int64_t)bytes.size();
+        in.buffer = (uint8_t *)malloc(BLOCK_SIZE + CARRY_SIZE);
+        ASSERT_NE(in.buffer, nullptr);
+        memset(in.buffer, 0, BLOCK_SIZE + CARRY_SIZE);
+        in.handle = platform_open(path.c_str());
+        ASSERT_NE(in.handle, nullptr);
+    }
+
+    void place(int64_t offset)
+    {
+        ASSERT_EQ(seek_archive(&in, offset), 0) << "seek to " << offset;
+        ASSERT_EQ(in.buffer_offset + in.cursor, offset + in.compensation);
+    }
+
+    int64_t position() const { return in.buffer_offset + in.cursor; }
+
+    // The reader stands on file position `at`: the next bytes read are the
+    // file's bytes from there.
+    void expect_reader_at(int64_t at)
+    {
+        EXPECT_EQ(position(), at);
+        size_t count = contents.size() - (size_t)at < 4 ? contents.size() - (size_t)at : 4;
+        std::vector<uint8_t> next(count);
+        EXPECT_EQ(read_bytes(&in, next.data(), (uint32_t)count), (int)count);
+        EXPECT_EQ(next, std::vector<uint8_t>(contents.begin() + at,
+                                             contents.begin() + at + (int64_t)count));
+    }
+
+    static void forbid_file_access()
+    {
+        platform_faults.read_fails_at = 1;
+        platform_faults.seek_fails_at = 1;
+    }
+    static void expect_no_file_access()
+    {
+        EXPECT_EQ(platform_faults.read_fails_at, 1) << "the file was read";
+        EXPECT_EQ(platform_faults.seek_fails_at, 1) << "the file was positioned";
+        platform_faults = PlatformFaults{};
+    }
+
+    std::string dir;
+    std::string path;
+    std::vector<uint8_t> contents;
+    ArchiveInput in{};
+    FILE *saved_out = nullptr;
+    FILE *saved_err = nullptr;
+    FILE *out_capture = nullptr;
+    FILE *err_capture = nullptr;
+};
+
+TEST_F(FieldReaderTest, LengthZeroReadsNothingInAnyMode)
+{
+    const FieldMode modes[] = {SkipField, PrintText, ReadName, ReadExtra};
+    for (FieldMode mode : modes) {
+        SCOPED_TRACE(mode_name(mode));
+        ASSERT_NO_FATAL_FAILURE(open_archive(letters(5000)));
+        ASSERT_NO_FATAL_FAILURE(place(2990));
+        ASSERT_EQ(read_field(&in, 5, ReadExtra), 0); // an extra field already held
+        uint8_t *held = extra_block;
+        ASSERT_NE(held, nullptr);
+        strcpy(entry_name, "previous");
+        ArchiveInput before = in;
+
+        forbid_file_access();
+        EXPECT_EQ(read_field(&in, 0, mode), 0);
+        expect_no_file_access();
+        EXPECT_EQ(in.buffer_offset, before.buffer_offset);
+        EXPECT_EQ(in.cursor, before.cursor);
+        EXPECT_EQ(in.remaining, before.remaining);
+        EXPECT_STREQ(entry_name, mode == ReadName ? "" : "previous");
+        EXPECT_EQ(extra_block, held);
+        EXPECT_EQ(extra_block_length, 5u);
+        EXPECT_EQ(memcmp(extra_block, contents.data() + 2990, 5), 0);
+        EXPECT_EQ(read_all(out_capture), "");
+        EXPECT_EQ(read_all(err_capture), "");
+    }
+}
+
+struct NameCase {
+    uint32_t length;
+    int rc;
+    bool within_block; // name and excess end inside the block held
+};
+const NameCase name_cases[] = {
+    {1, 0, true}, {259, 0, true}, {260, 1, true}, {261, 1, true}, {65535, 1, false},
+};
+
+TEST_F(FieldReaderTest, ReadNameKeepsAtMost259Bytes)
+{
+    const int64_t start = 2100;
+    for (const NameCase &c : name_cases) {
+        SCOPED_TRACE("name length " + std::to_string(c.length));
+        ASSERT_NO_FATAL_FAILURE(open_archive(letters(start + 65535 + 100)));
+        ASSERT_NO_FATAL_FAILURE(place(start));
+        memset(entry_name, 'X', NAME_CAPACITY - 1);
+        entry_name[NAME_CAPACITY - 1] = 0;
+
+        if (c.within_block)
+            forbid_file_access();
+        EXPECT_EQ(read_field(&in, c.length, ReadName), c.rc);
+        if (c.within_block)
+            expect_no_file_access();
+        size_t kept = c.length < 259 ? c.length : 259;
+        std::string name = text_of(contents, start, kept);
+        EXPECT_EQ(std::string(entry_name), name);
+        std::string warning =
+            c.rc == 1 ? "warning:  filename too long--truncating.\n[ " + name + " ]\n" : "";
+        EXPECT_EQ(read_all(err_capture), warning);
+        EXPECT_EQ(read_all(out_capture), "");
+        expect_reader_at(start + c.length);
+    }
+}
+
+struct TextCase {
+    const char *what;
+    std::string field;
+    std::string printed;
+};
+const TextCase text_cases[] = {
+    {"CR LF becomes LF, a final CR is removed", "A\r\nB\r", "A\nB\n"},
+    {"of CR CR LF the first CR goes", "\r\r\n", "\r\n\n"},
+    {"of CR CR the second stays", "\r\r", "\r\n"},
+    {"a byte behind a CR is copied unexamined", "\r\r\r\n", "\r\n\n"},
+    {"a lone CR inside text goes", "a\rb", "ab\n"},
+    {"plain text, then the closing line break", "plain", "plain\n"},
+    {"line feeds stay", "\n\n", "\n\n\n"},
+    {"other bytes are not translated", std::string("\t\x01\x7f\xff", 4), "\t\x01\x7f\xff\n"},
+    {"a zero byte at the tenth position ends the chunk", std::string("123456789\0abc", 13),
+     "123456789\n"},
+    {"a zero byte first shows nothing", std::string("\0abc", 4), "\n"},
+};
+
+TEST_F(FieldReaderTest, PrintTextRemovesCarriageReturns)
+{
+    const int64_t start = 2100;
+    for (const TextCase &c : text_cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> bytes = letters(start + 100);
+        memcpy(bytes.data() + start, c.field.data(), c.field.size());
+        ASSERT_NO_FATAL_FAILURE(open_archive(bytes));
+        ASSERT_NO_FATAL_FAILURE(place(start));
+        EXPECT_EQ(read_field(&in, (uint32_t)c.field.size(), PrintText), 0);
+        EXPECT_EQ(read_all(out_capture), c.printed);
+        EXPECT_EQ(read_all(err_capture), "");
+        expect_reader_at(start + (int64_t)c.field.size());
+    }
+}
+
+// 2 * 2048 + 904 bytes of text, printed in chunks of 2048, 2048 and 904: a
+// CR closing the first chunk goes without looking at the CR that opens the
+// second, which goes too; a zero byte hides only the rest of its own chunk.
+TEST_F(FieldReaderTest, PrintTextWorksChunkByChunk)
+{
+    const int64_t start = 2048;
+    const size_t length = 2 * 2048 + 904;
+    std::vector<uint8_t> bytes = letters(start + length + 100);
+    uint8_t *text = bytes.data() + start;
+    text[2047] = '\r';
+    text[2048] = '\r';
+    text[3000] = 0;
+    text[4500] = '\r';
+    text[4501] = '\n';
+    std::string expected = text_of(bytes, start, 2047) +               // first chunk, CR gone
+                           text_of(bytes, start + 2049, 3000 - 2049) + // second, up to the zero
+                           text_of(bytes, start + 4096, 4500 - 4096) + // third, CR LF as LF
+                           text_of(bytes, start + 4501, length - 4501) + "\n";
+
+    ASSERT_NO_FATAL_FAILURE(open_archive(bytes));
+    ASSERT_NO_FATAL_FAILURE(place(start));
+    EXPECT_EQ(read_field(&in, (uint32_t)length, PrintText), 0);
+    EXPECT_EQ(read_all(out_capture), expected);
+    expect_reader_at(start + (int64_t)length);
+
+    // The third chunk cannot be read: the first two were printed already,
+    // and the closing line break is not written.
+    ASSERT_NO_FATAL_FAILURE(open_archive(bytes));
+    ASSERT_NO_FATAL_FAILURE(place(start));
+    platform_faults.read_fails_at = 2; // the second chunk's load succeeds
+    EXPECT_EQ(read_field(&in, (uint32_t)length, PrintText), 51);
+    EXPECT_EQ(platform_faults.read_fails_at, 0);
+    platform_faults = PlatformFaults{};
+    EXPECT_EQ(read_all(out_capture),
+              text_of(bytes, start, 2047) + text_of(bytes, start + 2049, 951));
+}
+
+struct PastEndTextCase {
+    size_t file_size;
+    int64_t start;
+    uint32_t length;
+};
+const PastEndTextCase past_end_text_cases[] = {
+    {2200, 2100, 200},         // 100 bytes exist
+    {2048 + 2500, 2048, 3000}, // a whole chunk, then 452 of 952, then nothing
+    {4096, 4000, 96 + 5000},
+};
+
+TEST_F(FieldReaderTest, PrintTextPastTheEndPrintsWhatExistsWithoutTheLineBreak)
+{
+    for (const PastEndTextCase &c : past_end_text_cases) {
+        SCOPED_TRACE("file " + std::to_string(c.file_size) + " text from " +
+                     std::to_string(c.start));
+        std::vector<uint8_t> bytes = letters(c.file_size);
+        ASSERT_NO_FATAL_FAILURE(open_archive(bytes));
+        ASSERT_NO_FATAL_FAILURE(place(c.start));
+        EXPECT_EQ(read_field(&in, c.length, PrintText), 51);
+        EXPECT_EQ(read_all(out_capture), text_of(bytes, c.start, c.file_size - (size_t)c.start));
+        EXPECT_EQ(read_all(err_capture), "");
+    }
+}
+
+struct SkipCase {
+    int64_t offset; // archive offset of the field
+    uint32_t length;
+    bool within_block;
+};
+const SkipCase skip_cases[] = {
+    {2000, 40, true},    // the field ends inside the block held
+    {2000, 1995, true},  // ... before its very last byte
+    {2000, 1996, false}, // the next byte starts the following block
+    {2000, 3000, false}, {10, 65535, false},
+};
+
+// 100 bytes stand in front of the archive, so every archive offset is 100
+// short of its file position; behind each field sits a central header.
+TEST_F(FieldReaderTest, SkipFieldEndsExactlyBehindTheFieldWithCompensation)
+{
+    for (const SkipCase &c : skip_cases) {
+        SCOPED_TRACE("field at " + std::to_string(c.offset) + " of " + std::to_string(c.length));
+        std::vector<uint8_t> bytes = letters(100 + 70000);
+        int64_t behind = 100 + c.offset + c.length;
+        const uint8_t central[4] = {0x50, 0x4B, 0x01, 0x02};
+        memcpy(bytes.data() + behind, central, 4);
+        ASSERT_NO_FATAL_FAILURE(open_archive(bytes));
+        in.compensation = 100;
+        ASSERT_NO_FATAL_FAILURE(place(c.offset));
+
+        if (c.within_block)
+            forbid_file_access();
+        EXPECT_EQ(read_field(&in, c.length, SkipField), 0);
+        if (c.within_block)
+            expect_no_file_access();
+        EXPECT_EQ(next_archive_offset(&in), c.offset + c.length);
+        uint8_t signature[4] = {};
+        EXPECT_EQ(position(), behind);
+        EXPECT_EQ(read_bytes(&in, signature, 4), 4);
+        EXPECT_EQ(memcmp(signature, central, 4), 0);
+        EXPECT_EQ(read_all(out_capture), "");
+        EXPECT_EQ(read_all(err_capture), "");
+    }
+}
+
+TEST_F(FieldReaderTest, SkipFieldPastTheEnd)
+{
+    // Into a block that starts beyond the end: nothing there.
+    ASSERT_NO_FATAL_FAILURE(open_archive(letters(3000)));
+    ASSERT_NO_FATAL_FAILURE(place(2100));
+    EXPECT_EQ(read_field(&in, 5000, SkipField), 51);
+
+    // Into the unloaded part of the partial block held: placed, nothing to read.
+    ASSERT_NO_FATAL_FAILURE(open_archive(letters(3000)));
+    ASSERT_NO_FATAL_FAILURE(place(2100));
+    EXPECT_EQ(read_field(&in, 1000, SkipField), 0);
+    uint8_t byte = 0xEE;
+    EXPECT_EQ(read_bytes(&in, &byte, 1), 0);
+    EXPECT_EQ(byte, 0xEE);
+}
+
+TEST_F(FieldReaderTest, ReadExtraCopiesTheField)
+{
+    ASSERT_NO_FATAL_FAILURE(open_archive(letters(5000)));
+    ASSERT_NO_FATAL_FAILURE(place(2100));
+    EXPECT_EQ(read_field(&in, 300, ReadExtra), 0);
+    ASSERT_NE(extra_block, nullptr);
+    EXPECT_EQ(extra_block_length, 300u);
+    EXPECT_EQ(memcmp(extra_block, contents.data() + 2100, 300), 0);
+    // The next member's extra field replaces it.
+    EXPECT_EQ(read_field(&in, 2000, ReadExtra), 0);
+    ASSERT_NE(extra_block, nullptr);
+    EXPECT_EQ(extra_block_length, 2000u);
+    EXPECT_EQ(memcmp(extra_block, contents.data() + 2400, 2000), 0);
+    expect_reader_at(4400);
+    EXPECT_EQ(read_all(err_capture), "");
+}
+
+TEST_F(FieldReaderTest, ReadExtraThatCannotBeAllocatedIsSteppedOver)
+{
+    const uint32_t lengths[] = {300, 65535};
+    for (uint32_t length : lengths) {
+        SCOPED_TRACE("extra length " + std::to_string(length));
+        ASSERT_NO_FATAL_FAILURE(open_archive(letters(2100 + 65535 + 100)));
+        ASSERT_NO_FATAL_FAILURE(place(2090));
+        ASSERT_EQ(read_field(&in, 10, ReadExtra), 0); // the previous member's
+        ASSERT_NE(extra_block, nullptr);
+
+        platform_faults.alloc_fails_at = 1;
+        EXPECT_EQ(read_field(&in, length, ReadExtra), 0);
+        EXPECT_EQ(platform_faults.alloc_fails_at, 0);
+        platform_faults = PlatformFaults{};
+        EXPECT_EQ(extra_block, nullptr);
+        EXPECT_EQ(read_all(err_capture), "warning:  extra field too long (" +
+                                             std::to_string(length) + ").  Ignoring...\n");
+        EXPECT_EQ(read_all(out_capture), "");
+        expect_reader_at(2100 + (int64_t)length);
+    }
+}
+
+TEST_F(FieldReaderTest, FieldsCutShortByTheEndOfTheFile)
+{
+    // A name: it ends behind the bytes delivered.
+    ASSERT_NO_FATAL_FAILURE(open_archive(letters(2120)));
+    ASSERT_NO_FATAL_FAILURE(place(2110));
+    memset(entry_name, 'X', NAME_CAPACITY - 1);
+    entry_name[NAME_CAPACITY - 1] = 0;
+    EXPECT_EQ(read_field(&in, 30, ReadName), 0);
+    EXPECT_EQ(std::string(entry_name), text_of(contents, 2110, 10));
+    EXPECT_EQ(position(), 2120);
+
+    // An extra field: zeros behind the bytes delivered.
+    ASSERT_NO_FATAL_FAILURE(open_archive(letters(2120)));
+    ASSERT_NO_FATAL_FAILURE(place(2100));
+    EXPECT_EQ(read_field(&in, 50, ReadExtra), 0);
+    ASSERT_NE(extra_block, nullptr);
+    EXPECT_EQ(extra_block_length, 50u);
+    std::vector<uint8_t> expected(contents.begin() + 2100, contents.end());
+    expected.resize(50, 0);
+    EXPECT_EQ(std::vector<uint8_t>(extra_block, extra_block + 50), expected);
+    EXPECT_EQ(position(), 2120);
+    EXPECT_EQ(read_all(err_capture), "");
+}
+
+TEST_F(FieldReaderTest, NoByteReadableIsReadFailed)
+{
+    const FieldMode modes[] = {PrintText, ReadName, ReadExtra};
+    for (FieldMode mode : modes) {
+        SCOPED_TRACE(mode_name(mode));
+        ASSERT_NO_FATAL_FAILURE(open_archive(letters(2120)));
+        ASSERT_NO_FATAL_FAILURE(place(2120)); // the end of the file
+        EXPECT_EQ(read_field(&in, 10, mode), 51);
+        EXPECT_EQ(read_all(out_capture), "");
+        EXPECT_EQ(read_all(err_capture), "");
+    }
+}
+
+} // namespace
