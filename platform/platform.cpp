@@ -143,6 +143,12 @@ int err_printf(const char *format, ...)
     return written;
 }
 
+void out_write(const char *bytes, size_t length)
+{
+    if (fwrite_unlocked(bytes, 1, length, platform_out) != length && out_write_error == 0)
+        out_write_error = errno != 0 ? errno : EIO;
+}
+
 void err_report_errno(const char *text)
 {
     const char *description = strerror(errno);

@@ -57,6 +57,8 @@ extern FILE *platform_err;
 void platform_setup_streams(void);
 
 int out_printf(const char *format, ...) __attribute__((format(printf, 1, 2)));
+// Writes bytes to the output stream as they stand.
+void out_write(const char *bytes, size_t length);
 int err_printf(const char *format, ...) __attribute__((format(printf, 1, 2)));
 
 // Writes text, a colon, a blank and the description of errno, then a line

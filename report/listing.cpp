@@ -1,5 +1,5 @@
-// report/listing.cpp: print_entry_line and its formatters. Each line goes
-// out in one formatted write.
+// report/listing.cpp: print_entry_line and its formatters. Each line is
+// built in memory and written with one call.
 #include "report/listing.h"
 
 #include <cstdio>
@@ -12,19 +12,24 @@
 #include "archive/result.h"
 #include "platform/platform.h"
 #include "report/listing_options.h"
+#include "report/text_builder.h"
 #include "report/walk.h"
 
 enum {
     ATTRIBUTE_FIELD_WIDTH = 15,
     VERSION_COLUMN = 12, // index of column 13
-    ATTRIBUTE_FIELD_SIZE = 24,
     METHOD_TEXT_SIZE = 16,
+    LINE_SIZE = 512, // the widest fields and a 259-byte name fit easily
 };
 
 static const char *const host_abbreviations[] = {"dos", "ami", "vms", "unx", "cms", "atr",
                                                  "os2", "mac", "zzz", "cpm", "???"};
 static const char *const method_abbreviations[] = {"stor", "shrk", "re:1", "re:2", "re:3",
                                                    "re:4", "",     "tokn", ""};
+// Imploded by flag bits 1 (8K dictionary) and 2 (three trees); deflated by
+// bits 1 and 2 taken as a number.
+static const char *const implode_abbreviations[] = {"i4:2", "i8:2", "i4:3", "i8:3"};
+static const char *const deflate_abbreviations[] = {"defN", "defX", "defF", "def?"};
 static const char *const month_names[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                           "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
@@ -38,7 +43,8 @@ int method_index(uint16_t method)
     return method < METHOD_UNKNOWN ? (int)method : (int)METHOD_UNKNOWN;
 }
 
-void format_entry_datetime(uint16_t dos_date, uint16_t dos_time, char text[DATETIME_SIZE])
+// One-line style "%2u-%s-%u %02u:%02u", verbose "%u %s %u %02u:%02u:%02u".
+static char *put_entry_datetime(char *at, uint16_t dos_date, uint16_t dos_time)
 {
     unsigned day = dos_date & 0x1F;
     unsigned month = (dos_date >> 5) & 0x0F;
@@ -48,12 +54,31 @@ void format_entry_datetime(uint16_t dos_date, uint16_t dos_time, char text[DATET
     unsigned second = (dos_time & 0x1F) * 2;
     // Months 0 and 13 to 15 are outside the table.
     const char *month_name = month >= 1 && month <= 12 ? month_names[month - 1] : "???";
-    if (listing_options.format == FORMAT_VERBOSE)
-        snprintf(text, DATETIME_SIZE, "%u %s %u %02u:%02u:%02u", day, month_name,
-                 year_offset + 1980, hour, minute, second);
+    bool verbose = listing_options.format == FORMAT_VERBOSE;
+    if (verbose || day > 9)
+        at = put_unsigned(at, day, 0, ' ');
     else
-        snprintf(text, DATETIME_SIZE, "%2u-%s-%u %02u:%02u", day, month_name, year_offset + 80,
-                 hour, minute);
+        at = put_char(put_char(at, ' '), (char)('0' + day)); // "%2u"
+    at = put_char(at, verbose ? ' ' : '-');
+    at = put_bytes(at, month_name, 3);
+    at = put_char(at, verbose ? ' ' : '-');
+    at = put_unsigned(at, year_offset + (verbose ? 1980 : 80), 0, ' ');
+    // Hours, minutes and seconds are five or six bits: at most 63 and 62,
+    // always two digits with "%02u".
+    at = put_char(at, ' ');
+    at = put_two_digits(at, hour);
+    at = put_char(at, ':');
+    at = put_two_digits(at, minute);
+    if (verbose) {
+        at = put_char(at, ':');
+        at = put_two_digits(at, second);
+    }
+    return at;
+}
+
+void format_entry_datetime(uint16_t dos_date, uint16_t dos_time, char text[DATETIME_SIZE])
+{
+    *put_entry_datetime(text, dos_date, dos_time) = 0;
 }
 
 static char permission_triplet_end(bool execute, bool special, char both, char special_only)
@@ -100,58 +125,79 @@ void vms_protection_groups(uint16_t mode, char groups[3][VMS_GROUP_SIZE])
     }
 }
 
-static void dos_attribute_text(uint8_t attributes, char *text, size_t size)
+// "%s,%s,%s,%s": arc, hid, rdo or rw, sys.
+static char *put_dos_attributes(char *at, uint8_t attributes)
 {
-    snprintf(text, size, "%s,%s,%s,%s", attributes & 0x20 ? "arc" : "",
-             attributes & 0x02 ? "hid" : "", attributes & 0x01 ? "rdo" : "rw",
-             attributes & 0x04 ? "sys" : "");
+    if (attributes & 0x20)
+        at = PUT_LITERAL(at, "arc");
+    at = put_char(at, ',');
+    if (attributes & 0x02)
+        at = PUT_LITERAL(at, "hid");
+    at = put_char(at, ',');
+    at = attributes & 0x01 ? PUT_LITERAL(at, "rdo") : PUT_LITERAL(at, "rw");
+    at = put_char(at, ',');
+    if (attributes & 0x04)
+        at = PUT_LITERAL(at, "sys");
+    return at;
 }
 
 // The attribute text of the member's host at the left of 15 columns, and
-// the software version at column 13 when the text leaves room for it.
-static void attribute_field(const CentralEntryHeader *header, char field[ATTRIBUTE_FIELD_SIZE])
+// the software version "%d.%d" at column 13 when the text leaves room.
+static char *put_attribute_field(char *at, const CentralEntryHeader *header)
 {
-    char text[ATTRIBUTE_FIELD_SIZE];
+    char *field = at;
+    memset(field, ' ', ATTRIBUTE_FIELD_WIDTH);
     uint16_t mode = (uint16_t)((uint32_t)header->external_attributes >> 16);
+    char *text_end;
     size_t text_length;
     switch (host_index(header->made_by[1])) {
     case 0:
     case 6:
-        dos_attribute_text((uint8_t)header->external_attributes, text, sizeof text);
-        text_length = strlen(text);
+        text_end = put_dos_attributes(field, (uint8_t)header->external_attributes);
+        text_length = (size_t)(text_end - field);
         break;
     case 2: {
         char groups[3][VMS_GROUP_SIZE];
         vms_protection_groups(mode, groups);
-        snprintf(text, sizeof text, "%s,%s,%s ", groups[0], groups[1], groups[2]);
-        text_length = strlen(text) - 1; // the trailing space does not count
+        text_end = put_text(field, groups[0]);
+        text_end = put_char(text_end, ',');
+        text_end = put_text(text_end, groups[1]);
+        text_end = put_char(text_end, ',');
+        text_end = put_text(text_end, groups[2]);
+        text_length = (size_t)(text_end - field); // the trailing space does not count
+        text_end = put_char(text_end, ' ');
         break;
     }
     default:
-        unix_mode_string(mode, text);
-        text_length = strlen(text);
+        unix_mode_string(mode, field);
+        text_length = MODE_STRING_SIZE - 1;
+        text_end = field + text_length;
         break;
     }
-    memset(field, ' ', ATTRIBUTE_FIELD_WIDTH);
-    field[ATTRIBUTE_FIELD_WIDTH] = 0;
-    memcpy(field, text, strlen(text));
-    if (text_length < VERSION_COLUMN)
-        snprintf(field + VERSION_COLUMN, ATTRIBUTE_FIELD_SIZE - VERSION_COLUMN, "%d.%d",
-                 header->made_by[0] / 10, header->made_by[0] % 10);
+    char *end = field + ATTRIBUTE_FIELD_WIDTH;
+    if (text_length < VERSION_COLUMN) {
+        // The mode string's terminator landed inside the field: blank again.
+        memset(text_end, ' ', (size_t)(end - text_end));
+        end = put_unsigned(field + VERSION_COLUMN, header->made_by[0] / 10, 0, ' ');
+        end = put_char(end, '.');
+        end = put_unsigned(end, header->made_by[0] % 10, 0, ' ');
+        if (end < field + ATTRIBUTE_FIELD_WIDTH)
+            end = field + ATTRIBUTE_FIELD_WIDTH;
+    }
+    return end;
 }
 
-static void method_text(const CentralEntryHeader *header, char text[METHOD_TEXT_SIZE])
+static char *put_method(char *at, const CentralEntryHeader *header)
 {
     int index = method_index(header->method);
+    unsigned option_bits = (header->flags >> 1) & 3;
     if (index == 6)
-        snprintf(text, METHOD_TEXT_SIZE, "i%c:%c", header->flags & 2 ? '8' : '4',
-                 header->flags & 4 ? '3' : '2');
-    else if (index == 8)
-        snprintf(text, METHOD_TEXT_SIZE, "def%c", "NXF?"[(header->flags >> 1) & 3]);
-    else if (index == METHOD_UNKNOWN)
-        snprintf(text, METHOD_TEXT_SIZE, "u%03d", header->method);
-    else
-        snprintf(text, METHOD_TEXT_SIZE, "%s", method_abbreviations[index]);
+        return put_bytes(at, implode_abbreviations[option_bits], 4);
+    if (index == 8)
+        return put_bytes(at, deflate_abbreviations[option_bits], 4);
+    if (index == METHOD_UNKNOWN)
+        return put_unsigned(put_char(at, 'u'), header->method, 3, '0'); // "u%03d"
+    return put_bytes(at, method_abbreviations[index], 4);
 }
 
 static char type_letter(const CentralEntryHeader *header)
@@ -170,35 +216,45 @@ static char extra_letter(const CentralEntryHeader *header)
     return has_extra ? 'x' : '-';
 }
 
-int print_entry_line(void)
+// "%s %s %7lu %c%c", then "%3ld%%" (medium) or " %7lu" (long), then
+// " %s %s %s\n" with the method, the date and time, and the name.
+static char *put_entry_line(char *at, const CentralEntryHeader *header, const char *name)
 {
-    const CentralEntryHeader *header = &central_entry_header;
-    char attributes[ATTRIBUTE_FIELD_SIZE];
-    char method[METHOD_TEXT_SIZE];
-    char datetime[DATETIME_SIZE];
-    attribute_field(header, attributes);
-    method_text(header, method);
-    format_entry_datetime(header->dos_date, header->dos_time, datetime);
-    const char *host = host_abbreviations[host_index(header->made_by[1])];
-    unsigned long unpacked = as_ulong(header->unpacked_size);
-    char type = type_letter(header);
-    char extra = extra_letter(header);
-    char shown[NAME_CAPACITY];
-    const char *name = displayed_name(entry_name, out_is_terminal, shown);
+    at = put_attribute_field(at, header);
+    at = put_char(at, ' ');
+    at = put_bytes(at, host_abbreviations[host_index(header->made_by[1])], 3);
+    at = put_char(at, ' ');
+    at = put_unsigned(at, as_ulong(header->unpacked_size), 7, ' ');
+    at = put_char(at, ' ');
+    at = put_char(at, type_letter(header));
+    at = put_char(at, extra_letter(header));
     if (listing_options.format == FORMAT_MEDIUM) {
         uint32_t packed = (uint32_t)header->packed_size;
         if (header->flags & 1)
-            packed -= 12;
-        long percent = (long)percent_saved((uint32_t)header->unpacked_size, packed);
-        out_printf("%s %s %7lu %c%c%3ld%% %s %s %s\n", attributes, host, unpacked, type, extra,
-                   percent, method, datetime, name);
+            packed -= 12; // the encryption header is not compressed data
+        at = put_signed(at, (long)percent_saved((uint32_t)header->unpacked_size, packed), 3);
+        at = put_char(at, '%');
     } else if (listing_options.format == FORMAT_LONG) {
-        out_printf("%s %s %7lu %c%c %7lu %s %s %s\n", attributes, host, unpacked, type, extra,
-                   as_ulong(header->packed_size), method, datetime, name);
-    } else {
-        out_printf("%s %s %7lu %c%c %s %s %s\n", attributes, host, unpacked, type, extra, method,
-                   datetime, name);
+        at = put_char(at, ' ');
+        at = put_unsigned(at, as_ulong(header->packed_size), 7, ' ');
     }
+    at = put_char(at, ' ');
+    at = put_method(at, header);
+    at = put_char(at, ' ');
+    at = put_entry_datetime(at, header->dos_date, header->dos_time);
+    at = put_char(at, ' ');
+    at = put_text(at, name);
+    return put_char(at, '\n');
+}
+
+int print_entry_line(void)
+{
+    const CentralEntryHeader *header = &central_entry_header;
+    char shown[NAME_CAPACITY];
+    const char *name = displayed_name(entry_name, out_is_terminal, shown);
+    char line[LINE_SIZE];
+    char *end = put_entry_line(line, header, name);
+    out_write(line, (size_t)(end - line));
     ArchiveInput *in = &archive_input;
     int s = read_field(in, header->extra_length, SkipField);
     if (s != RESULT_OK)

@@ -11,9 +11,10 @@
 #include "archive/result.h"
 #include "platform/platform.h"
 #include "report/listing.h"
+#include "report/text_builder.h"
 
 enum {
-    DETAIL_SIZE = 160,
+    REPORT_SIZE = 4096, // the fixed lines of one member (under 2 KiB with a 259-byte name)
     OS2_EA_HEADER_ID = 0x0009,
     OS2_EA_MINIMUM = 8, // header ID, data size, then the 4-byte EA size
 };
@@ -42,85 +43,143 @@ uint32_t os2_ea_size(const uint8_t *extra, size_t length)
     return get_u32_le(extra + 4);
 }
 
-static void print_origin_lines(const CentralEntryHeader *header)
+// Every label is followed by the spacing that puts its value at column 53.
+static char *put_version(char *at, uint8_t version)
 {
-    char method[DETAIL_SIZE];
-    int index = method_index(header->method);
-    if (index == METHOD_UNKNOWN)
-        snprintf(method, sizeof method, "unknown (%d)", header->method);
-    else
-        snprintf(method, sizeof method, "%s", method_names[index]);
-    char shown[NAME_CAPACITY];
-    out_printf("  %s\n"
-               "\n  host operating system (created on):               %s\n"
-               "  version of encoding software:                     %d.%d\n"
-               "  minimum operating system compatibility required:  %s\n"
-               "  minimum software version required to extract:     %d.%d\n"
-               "  compression method:                               %s\n",
-               displayed_name(entry_name, out_is_terminal, shown),
-               host_names[host_index(header->made_by[1])], header->made_by[0] / 10,
-               header->made_by[0] % 10, host_names[host_index(header->needed[1])],
-               header->needed[0] / 10, header->needed[0] % 10, method);
-    if (index == 6)
-        out_printf("  size of sliding dictionary (implosion):           %cK\n"
-                   "  number of Shannon-Fano trees (implosion):         %c\n",
-                   header->flags & 2 ? '8' : '4', header->flags & 4 ? '3' : '2');
-    else if (index == 8)
-        out_printf("  compression sub-type (deflation):                 %s\n",
-                   deflation_names[(header->flags >> 1) & 3]);
+    at = put_unsigned(at, version / 10, 0, ' ');
+    at = put_char(at, '.');
+    return put_unsigned(at, version % 10, 0, ' ');
 }
 
-static void print_storage_lines(const CentralEntryHeader *header)
+static char *put_origin_lines(char *at, const CentralEntryHeader *header, const char *name)
+{
+    int index = method_index(header->method);
+    at = PUT_LITERAL(at, "  ");
+    at = put_text(at, name);
+    at = PUT_LITERAL(at, "\n\n  host operating system (created on):               ");
+    at = put_text(at, host_names[host_index(header->made_by[1])]);
+    at = PUT_LITERAL(at, "\n  version of encoding software:                     ");
+    at = put_version(at, header->made_by[0]);
+    at = PUT_LITERAL(at, "\n  minimum operating system compatibility required:  ");
+    at = put_text(at, host_names[host_index(header->needed[1])]);
+    at = PUT_LITERAL(at, "\n  minimum software version required to extract:     ");
+    at = put_version(at, header->needed[0]);
+    at = PUT_LITERAL(at, "\n  compression method:                               ");
+    if (index == METHOD_UNKNOWN) {
+        at = PUT_LITERAL(at, "unknown (");
+        at = put_signed(at, header->method, 0);
+        at = put_char(at, ')');
+    } else {
+        at = put_text(at, method_names[index]);
+    }
+    at = put_char(at, '\n');
+    if (index == 6) {
+        at = PUT_LITERAL(at, "  size of sliding dictionary (implosion):           ");
+        at = put_char(at, header->flags & 2 ? '8' : '4');
+        at = PUT_LITERAL(at, "K\n  number of Shannon-Fano trees (implosion):         ");
+        at = put_char(at, header->flags & 4 ? '3' : '2');
+        at = put_char(at, '\n');
+    } else if (index == 8) {
+        at = PUT_LITERAL(at, "  compression sub-type (deflation):                 ");
+        at = put_text(at, deflation_names[(header->flags >> 1) & 3]);
+        at = put_char(at, '\n');
+    }
+    return at;
+}
+
+static char *put_storage_lines(char *at, const CentralEntryHeader *header)
 {
     char datetime[DATETIME_SIZE];
     format_entry_datetime(header->dos_date, header->dos_time, datetime);
-    out_printf("  file security status:                             %sencrypted\n"
-               "  extended local header:                            %s\n"
-               "  file last modified on:                            %s\n"
-               "  32-bit CRC value (hex):                           %.8lx\n"
-               "  compressed size:                                  %lu bytes\n"
-               "  uncompressed size:                                %lu bytes\n"
-               "  length of filename:                               %u characters\n"
-               "  length of extra field:                            %u bytes\n"
-               "  length of file comment:                           %u characters\n"
-               "  disk number on which file begins:                 disk %u\n"
-               "  apparent file type:                               %s\n",
-               header->flags & 1 ? "" : "not ", header->flags & 8 ? "yes" : "no", datetime,
-               as_ulong(header->crc), as_ulong(header->packed_size),
-               as_ulong(header->unpacked_size), header->name_length, header->extra_length,
-               header->comment_length, header->first_disk,
-               header->internal_attributes & 1 ? "text" : "binary");
+    at = PUT_LITERAL(at, "  file security status:                             ");
+    if (!(header->flags & 1))
+        at = PUT_LITERAL(at, "not ");
+    at = PUT_LITERAL(at, "encrypted\n  extended local header:                            ");
+    at = header->flags & 8 ? PUT_LITERAL(at, "yes") : PUT_LITERAL(at, "no");
+    at = PUT_LITERAL(at, "\n  file last modified on:                            ");
+    at = put_text(at, datetime);
+    at = PUT_LITERAL(at, "\n  32-bit CRC value (hex):                           ");
+    at = put_hex(at, as_ulong(header->crc), 8, false);
+    at = PUT_LITERAL(at, "\n  compressed size:                                  ");
+    at = put_unsigned(at, as_ulong(header->packed_size), 0, ' ');
+    at = PUT_LITERAL(at, " bytes\n  uncompressed size:                                ");
+    at = put_unsigned(at, as_ulong(header->unpacked_size), 0, ' ');
+    at = PUT_LITERAL(at, " bytes\n  length of filename:                               ");
+    at = put_unsigned(at, header->name_length, 0, ' ');
+    at = PUT_LITERAL(at, " characters\n  length of extra field:                            ");
+    at = put_unsigned(at, header->extra_length, 0, ' ');
+    at = PUT_LITERAL(at, " bytes\n  length of file comment:                           ");
+    at = put_unsigned(at, header->comment_length, 0, ' ');
+    at = PUT_LITERAL(at, " characters\n  disk number on which file begins:                 disk ");
+    at = put_unsigned(at, header->first_disk, 0, ' ');
+    at = PUT_LITERAL(at, "\n  apparent file type:                               ");
+    at = header->internal_attributes & 1 ? PUT_LITERAL(at, "text") : PUT_LITERAL(at, "binary");
+    return put_char(at, '\n');
 }
 
-static void print_host_attribute_line(const CentralEntryHeader *header)
+static char *put_host_attribute_line(char *at, const CentralEntryHeader *header)
 {
     unsigned mode = (uint32_t)header->external_attributes >> 16;
     int host = host_index(header->made_by[1]);
     if (host == 0 || host == 6)
-        return;
+        return at;
     if (host == 2) {
+        // Four groups, the first repeated, unlike the one-line form.
         char groups[3][VMS_GROUP_SIZE];
         vms_protection_groups((uint16_t)mode, groups);
-        out_printf("  VMS file attributes (%06o octal):               (%s,%s,%s,%s)\n", mode,
-                   groups[0], groups[0], groups[1], groups[2]);
-        return;
+        at = PUT_LITERAL(at, "  VMS file attributes (");
+        at = put_octal(at, mode, 6);
+        at = PUT_LITERAL(at, " octal):               (");
+        at = put_text(at, groups[0]);
+        at = put_char(at, ',');
+        at = put_text(at, groups[0]);
+        at = put_char(at, ',');
+        at = put_text(at, groups[1]);
+        at = put_char(at, ',');
+        at = put_text(at, groups[2]);
+        return PUT_LITERAL(at, ")\n");
     }
     char text[MODE_STRING_SIZE];
     unix_mode_string((uint16_t)mode, text);
-    out_printf("  Unix file attributes (%06o octal):              %s\n", mode, text);
+    at = PUT_LITERAL(at, "  Unix file attributes (");
+    at = put_octal(at, mode, 6);
+    at = PUT_LITERAL(at, " octal):              ");
+    at = put_bytes(at, text, MODE_STRING_SIZE - 1);
+    return put_char(at, '\n');
 }
 
-static void print_dos_attribute_line(const CentralEntryHeader *header)
+static char *put_dos_attribute_line(char *at, const CentralEntryHeader *header)
 {
     unsigned a = (uint8_t)header->external_attributes;
+    at = PUT_LITERAL(at, "  MS-DOS file attributes (");
+    at = put_hex(at, a, 2, true);
+    at = PUT_LITERAL(at, " hex):                  ");
     if (a == 0)
-        out_printf("  MS-DOS file attributes (%02X hex):                  none\n", a);
-    else if (a == 1)
-        out_printf("  MS-DOS file attributes (%02X hex):                  read-only\n", a);
-    else
-        out_printf("  MS-DOS file attributes (%02X hex):                  %s%s%s%s%s%s\n", a,
-                   a & 0x01 ? "rdo " : "", a & 0x02 ? "hid " : "", a & 0x04 ? "sys " : "",
-                   a & 0x08 ? "lab " : "", a & 0x10 ? "dir " : "", a & 0x20 ? "arc" : "");
+        return PUT_LITERAL(at, "none\n");
+    if (a == 1)
+        return PUT_LITERAL(at, "read-only\n");
+    if (a & 0x01)
+        at = PUT_LITERAL(at, "rdo ");
+    if (a & 0x02)
+        at = PUT_LITERAL(at, "hid ");
+    if (a & 0x04)
+        at = PUT_LITERAL(at, "sys ");
+    if (a & 0x08)
+        at = PUT_LITERAL(at, "lab ");
+    if (a & 0x10)
+        at = PUT_LITERAL(at, "dir ");
+    if (a & 0x20)
+        at = PUT_LITERAL(at, "arc");
+    return put_char(at, '\n');
+}
+
+static char *put_local_offset_line(char *at, const CentralEntryHeader *header)
+{
+    at = PUT_LITERAL(at, "  offset of local header from start of archive:     ");
+    at = put_unsigned(at, as_ulong(header->local_offset), 0, ' ');
+    at = PUT_LITERAL(at, " (");
+    at = put_hex(at, as_ulong(header->local_offset), 8, true);
+    return PUT_LITERAL(at, "h) bytes\n");
 }
 
 static int print_extra_field_note(ArchiveInput *in, const CentralEntryHeader *header)
@@ -160,12 +219,22 @@ int print_entry_report(void)
 {
     const CentralEntryHeader *header = &central_entry_header;
     ArchiveInput *in = &archive_input;
-    print_origin_lines(header);
-    print_storage_lines(header);
-    print_host_attribute_line(header);
-    print_dos_attribute_line(header);
-    out_printf("  offset of local header from start of archive:     %lu (%.8lXh) bytes\n",
-               as_ulong(header->local_offset), as_ulong(header->local_offset));
+    char shown[NAME_CAPACITY];
+    char report[REPORT_SIZE];
+    char *at = put_origin_lines(report, header, displayed_name(entry_name, out_is_terminal, shown));
+    at = put_storage_lines(at, header);
+    at = put_host_attribute_line(at, header);
+    at = put_dos_attribute_line(at, header);
+    at = put_local_offset_line(at, header);
+    // Most members have neither an extra field nor a comment: their report
+    // then goes out in one write. Otherwise the lines so far are written
+    // before the fields are read, ahead of any warning the reading gives.
+    if (header->extra_length == 0 && header->comment_length == 0) {
+        at = PUT_LITERAL(at, "\n  There is no file comment.\n");
+        out_write(report, (size_t)(at - report));
+        return RESULT_OK;
+    }
+    out_write(report, (size_t)(at - report));
     int s = print_extra_field_note(in, header);
     if (s != RESULT_OK)
         return s;

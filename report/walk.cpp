@@ -14,6 +14,7 @@
 #include "platform/platform.h"
 #include "report/listing.h"
 #include "report/listing_options.h"
+#include "report/text_builder.h"
 #include "report/verbose.h"
 
 struct WalkTotals {
@@ -53,21 +54,39 @@ static int skip_member_fields(ArchiveInput *in, const CentralEntryHeader *header
     return read_field(in, header->comment_length, SkipField);
 }
 
+static void print_name_line(void)
+{
+    char shown[NAME_CAPACITY];
+    const char *name = displayed_name(entry_name, out_is_terminal, shown);
+    size_t length = strlen(name);
+    char line[NAME_CAPACITY + 1];
+    memcpy(line, name, length);
+    line[length] = '\n';
+    out_write(line, length + 1);
+}
+
+// "%s\nCentral directory entry #%d:\n" with a form feed, then the dashes.
+static void print_verbose_heading(uint16_t index)
+{
+    char heading[64];
+    char *at = PUT_LITERAL(heading, "\f\nCentral directory entry #");
+    at = put_unsigned(at, index, 0, ' ');
+    at = PUT_LITERAL(at, ":\n---------------------------\n\n");
+    out_write(heading, (size_t)(at - heading));
+}
+
 static int print_member(ArchiveInput *in, uint16_t index)
 {
     switch (listing_options.format) {
-    case FORMAT_NAMES_ONLY: {
-        char shown[NAME_CAPACITY];
-        out_printf("%s\n", displayed_name(entry_name, out_is_terminal, shown));
+    case FORMAT_NAMES_ONLY:
+        print_name_line();
         return skip_member_fields(in, &central_entry_header);
-    }
     case FORMAT_SHORT:
     case FORMAT_MEDIUM:
     case FORMAT_LONG:
         return print_entry_line();
     case FORMAT_VERBOSE:
-        out_printf("%s\nCentral directory entry #%d:\n", "\f", index);
-        out_printf("---------------------------\n\n");
+        print_verbose_heading(index);
         return print_entry_report();
     case FORMAT_SUMMARY_ONLY:
         break;
