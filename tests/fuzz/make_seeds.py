@@ -1,0 +1,128 @@
+#!/usr/bin/env python3
+"""Writes the seed inputs of the two fuzz targets.
+
+Program seeds, in the layout that fuzz_program.cpp decodes (five header
+bytes, option words, ARCSIFT text, filespecs, archive bytes):
+  - every tests/e2e/*.case: its archive as the fixture builder makes it,
+    its option words, its filespecs and its ARCSIFT value;
+  - every file of the shared corpus, once with no option and once with -v
+    (the verbose report reads the most of each member). A file longer than
+    the fuzzer's input limit keeps its last bytes, where the end record and
+    the central directory are.
+
+Matcher seeds (pattern, zero byte, name): the filespecs of the cases paired
+with the names of their members, and a table of awkward patterns.
+
+usage: make_seeds.py --max-len N PROGRAM_DIR MATCHER_DIR
+"""
+
+import argparse
+import glob
+import hashlib
+import os
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+REPO = os.path.dirname(os.path.dirname(HERE))
+sys.path.insert(0, os.path.join(REPO, "tests", "fixture"))
+import zipfixture  # noqa: E402
+
+HEADER_SIZE = 5
+PIECE_LIMIT = 255
+
+# Patterns that sit on the matcher's edges: sets, escapes, star runs.
+MATCHER_PAIRS = [
+    (b"*", b""), (b"", b"a"), (b"a**", b"ab"), (b"a?", b"a"), (b"*?", b"x"),
+    (b"*.c", b"src/util/x.c"), (b"a*b*c", b"aXbYc"), (b"*.[ch]", b"X.H"),
+    (b"[!a-c]", b"d"), (b"[^abc]", b"a"), (b"[c-a]x", b"bx"), (b"[\\]]", b"]"),
+    (b"[\\--0]", b"."), (b"[-a]", b"-"), (b"[a-c-e]", b"-"), (b"[ab-]", b"a"),
+    (b"*[ab-]", b"ca"), (b"a[", b"ab"), (b"[]", b"x"), (b"[ab", b"a"),
+    (b"a\\b", b"a\\b"), (b"[*]", b"*"), (b"[[]", b"["), (b"*a*a*a*a*b", b"a" * 40),
+    (b"[\x80-\xff]", b"\xe9"),
+]
+
+
+def words_piece(words):
+    return b"\0".join(words)
+
+
+def program_seed(options, variable, filespecs, archive, name_without_extension=False,
+                 max_len=None):
+    option_piece = words_piece(options)[:PIECE_LIMIT]
+    variable_piece = (variable or b"")[:PIECE_LIMIT]
+    filespec_piece = words_piece(filespecs)[:PIECE_LIMIT]
+    flags = (1 if variable is not None else 0) | (2 if name_without_extension else 0)
+    header = bytes([0, flags, len(option_piece), len(variable_piece), len(filespec_piece)])
+    front = header + option_piece + variable_piece + filespec_piece
+    if max_len is not None and len(front) + len(archive) > max_len:
+        archive = archive[len(archive) - (max_len - len(front)):]
+    return front + archive
+
+
+def write_seed(directory, data):
+    name = hashlib.sha1(data).hexdigest()
+    with open(os.path.join(directory, name), "wb") as f:
+        f.write(data)
+
+
+def case_seeds(max_len):
+    """Yields (program seed, [(pattern, name)]) for every end-to-end case."""
+    for case_path in sorted(glob.glob(os.path.join(REPO, "tests", "e2e", "*.case"))):
+        with open(case_path, encoding="utf-8") as f:
+            try:
+                description, archive = zipfixture.build_from_text(f.read())
+            except zipfixture.FixtureError as error:
+                print("make_seeds: skipping %s: %s" % (case_path, error), file=sys.stderr)
+                continue
+        args = [a.encode("latin-1", "replace") for a in description.args]
+        archive_at = next((i for i, a in enumerate(args) if not a.startswith(b"-")), None)
+        options = args if archive_at is None else args[:archive_at]
+        filespecs = [] if archive_at is None else args[archive_at + 1:]
+        bare_name = archive_at is not None and not args[archive_at].endswith(b".zip")
+        variable = description.env.get("ARCSIFT")
+        variable = variable.encode("latin-1", "replace") if variable is not None else None
+        names = [zipfixture.parse_string(keys.get("name", "member"))
+                 for kind, keys in description.pieces if kind == "member"]
+        yield (program_seed(options, variable, filespecs, archive, bare_name, max_len),
+               [(filespec, name) for filespec in filespecs for name in names])
+
+
+def corpus_files():
+    corpus = os.path.join(REPO, "..", "shared", "corpus")
+    for root, _, files in os.walk(corpus):
+        for name in sorted(files):
+            yield os.path.join(root, name)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--max-len", type=int, required=True)
+    parser.add_argument("program_dir")
+    parser.add_argument("matcher_dir")
+    options = parser.parse_args()
+    os.makedirs(options.program_dir, exist_ok=True)
+    os.makedirs(options.matcher_dir, exist_ok=True)
+
+    program_count = matcher_count = 0
+    for seed, pairs in case_seeds(options.max_len):
+        write_seed(options.program_dir, seed)
+        program_count += 1
+        for pattern, name in pairs:
+            write_seed(options.matcher_dir, pattern + b"\0" + name)
+            matcher_count += 1
+    for path in corpus_files():
+        with open(path, "rb") as f:
+            archive = f.read()
+        for words in ([], [b"-v"]):
+            write_seed(options.program_dir,
+                       program_seed(words, None, [], archive, max_len=options.max_len))
+            program_count += 1
+    for pattern, name in MATCHER_PAIRS:
+        write_seed(options.matcher_dir, pattern + b"\0" + name)
+        matcher_count += 1
+    print("seeds: %d program, %d matcher" % (program_count, matcher_count))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
