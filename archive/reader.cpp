@@ -19,12 +19,13 @@ int read_bytes(ArchiveInput *in, uint8_t *destination, uint32_t count)
     uint32_t still = count;
     while (still > 0) {
         if (in->remaining == 0) {
-            // Loads follow each other, so the file already stands at the
-            // start of the next block.
-            size_t delivered = platform_read(in->handle, in->buffer, BLOCK_SIZE);
+            // The block that follows the one held; behind a block cut short
+            // by the end of the file there is nothing more to deliver.
+            int64_t next_block = in->buffer_offset + BLOCK_SIZE;
+            size_t delivered = platform_read_at(in->handle, next_block, in->buffer, BLOCK_SIZE);
             if (delivered == 0)
                 return (int)(count - still);
-            in->buffer_offset += BLOCK_SIZE;
+            in->buffer_offset = next_block;
             in->cursor = 0;
             in->loaded = (int32_t)delivered;
             in->remaining = (int32_t)delivered;
@@ -41,14 +42,10 @@ int read_bytes(ArchiveInput *in, uint8_t *destination, uint32_t count)
 
 int32_t load_block(ArchiveInput *in, int64_t block_start, int32_t count)
 {
-    int64_t position = platform_seek(in->handle, block_start);
-    in->loaded = 0;
     in->remaining = 0;
     in->cursor = 0;
-    if (position < 0)
-        return 0;
-    in->buffer_offset = position;
-    in->loaded = (int32_t)platform_read(in->handle, in->buffer, (size_t)count);
+    in->buffer_offset = block_start;
+    in->loaded = (int32_t)platform_read_at(in->handle, block_start, in->buffer, (size_t)count);
     return in->loaded;
 }
 

@@ -59,15 +59,6 @@ FILE *platform_open(const char *path)
     return file;
 }
 
-int64_t platform_seek(FILE *file, int64_t position)
-{
-    if (fault_now(&platform_faults.seek_fails_at))
-        return -1;
-    if (fseeko(file, (off_t)position, SEEK_SET) != 0)
-        return -1;
-    return (int64_t)ftello(file);
-}
-
 static void shrink_when_planned(void)
 {
     if (opened_path == nullptr || !fault_now(&platform_faults.shrink_after_reads))
@@ -76,11 +67,21 @@ static void shrink_when_planned(void)
         return; // a test that plans this owns the file; nothing to report
 }
 
-size_t platform_read(FILE *file, void *destination, size_t count)
+size_t platform_read_at(FILE *file, int64_t position, void *destination, size_t count)
 {
-    if (fault_now(&platform_faults.read_fails_at))
+    if (fault_now(&platform_faults.read_fails_at) || position < 0)
         return 0;
-    size_t delivered = fread(destination, 1, count, file);
+    size_t delivered = 0;
+    // A FIFO or a signal may deliver less than asked before the end.
+    while (delivered < count) {
+        ssize_t got = pread(fileno(file), (char *)destination + delivered, count - delivered,
+                            (off_t)(position + (int64_t)delivered));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        delivered += (size_t)got;
+    }
     shrink_when_planned();
     return delivered;
 }

@@ -12,7 +12,6 @@ struct PlatformFaults {
     int alloc_fails_at;
     int open_fails_at;
     int read_fails_at;
-    int seek_fails_at;
     // After this many successful reads the open archive is cut to
     // shrink_to_size bytes, as when another process rewrites it mid-run.
     int shrink_after_reads;
@@ -33,12 +32,11 @@ bool platform_stat(const char *path, PathStatus *status);
 // when it cannot be opened.
 FILE *platform_open(const char *path);
 
-// Positions file at the absolute position; returns the new position, or -1.
-int64_t platform_seek(FILE *file, int64_t position);
-
-// Reads up to count bytes; returns the count delivered, 0 at end of file or
-// on a read error.
-size_t platform_read(FILE *file, void *destination, size_t count);
+// Reads up to count bytes from the absolute position; returns the count
+// delivered, less only at the end of the file or on a read error (0 when
+// nothing could be read, also for a negative position). One system call
+// positions and reads, which halves the calls of a backward search.
+size_t platform_read_at(FILE *file, int64_t position, void *destination, size_t count);
 
 void platform_close(FILE *file);
 

@@ -6,7 +6,7 @@
 // platform failure so the refusal paths are reached too.
 //
 //   byte 0   planned failure: bits 7..5 pick the kind (0-3 none, 4 alloc,
-//            5 read, 6 seek, 7 open), bits 4..0 + 1 the countdown (1-32)
+//            5 and 6 read, 7 open), bits 4..0 + 1 the countdown (1-32)
 //   byte 1   bit 0: ARCSIFT is set (else unset); how the archive is named:
 //            bit 1 without ".zip", which the program appends to find it;
 //            bit 2 by its directory, so the extended name is not found;
@@ -96,10 +96,8 @@ static PlatformFaults planned_faults(uint8_t plan)
         faults.alloc_fails_at = countdown;
         break;
     case 5:
-        faults.read_fails_at = countdown;
-        break;
     case 6:
-        faults.seek_fails_at = countdown;
+        faults.read_fails_at = countdown;
         break;
     case 7:
         faults.open_fails_at = countdown;
@@ -162,8 +160,8 @@ static const std::string &fuzz_directory_path(void)
 {
     if (fuzz_directory.empty()) {
         const char *base = getenv("TMPDIR");
-        std::string pattern = std::string(base != nullptr && *base != 0 ? base : "/tmp") +
-                              "/arcsift-fuzz-XXXXXX";
+        std::string pattern =
+            std::string(base != nullptr && *base != 0 ? base : "/tmp") + "/arcsift-fuzz-XXXXXX";
         std::vector<char> name(pattern.begin(), pattern.end());
         name.push_back(0);
         if (mkdtemp(name.data()) == nullptr) {
@@ -179,7 +177,8 @@ static const std::string &fuzz_directory_path(void)
 static void write_archive(const std::string &path, const uint8_t *bytes, size_t size)
 {
     FILE *file = fopen(path.c_str(), "wb");
-    if (file == nullptr || (size > 0 && fwrite(bytes, 1, size, file) != size) || fclose(file) != 0) {
+    if (file == nullptr || (size > 0 && fwrite(bytes, 1, size, file) != size) ||
+        fclose(file) != 0) {
         perror("writing the fuzzed archive");
         abort();
     }

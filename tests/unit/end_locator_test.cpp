@@ -137,15 +137,13 @@ class EndLocatorTest : public ::testing::Test
         ASSERT_NO_FATAL_FAILURE(open_path(path, (int64_t)bytes.size()));
     }
 
-    // Runs the search allowing exactly `reads` positionings and reads of the
-    // file: one more of either fails, and leaves its countdown at zero.
+    // Runs the search allowing exactly `reads` positioned reads of the file:
+    // one more fails, and leaves its countdown at zero.
     int find_with_reads(int reads)
     {
         platform_faults.read_fails_at = reads + 1;
-        platform_faults.seek_fails_at = reads + 1;
         int rc = find_end_record(&in);
         EXPECT_EQ(platform_faults.read_fails_at, 1) << "reads other than " << reads;
-        EXPECT_EQ(platform_faults.seek_fails_at, 1) << "positionings other than " << reads;
         platform_faults = PlatformFaults{};
         return rc;
     }

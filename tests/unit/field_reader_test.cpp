@@ -172,12 +172,10 @@ class FieldReaderTest : public ::testing::Test
     static void forbid_file_access()
     {
         platform_faults.read_fails_at = 1;
-        platform_faults.seek_fails_at = 1;
     }
     static void expect_no_file_access()
     {
         EXPECT_EQ(platform_faults.read_fails_at, 1) << "the file was read";
-        EXPECT_EQ(platform_faults.seek_fails_at, 1) << "the file was positioned";
         platform_faults = PlatformFaults{};
     }
 

@@ -17,7 +17,8 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace
+{
 
 std::string program_input(uint8_t plan, uint8_t flags, const std::string &options,
                           const std::string &variable, const std::string &filespecs,
@@ -79,8 +80,7 @@ std::vector<ProgramReplayCase> program_replay_cases()
 TEST(FuzzProgramInput, DecodesIntoTheRunItNames)
 {
     for (const ProgramReplayCase &c : program_replay_cases()) {
-        EXPECT_EQ(run_program_input((const uint8_t *)c.input.data(), c.input.size()),
-                  c.exit_code)
+        EXPECT_EQ(run_program_input((const uint8_t *)c.input.data(), c.input.size()), c.exit_code)
             << c.what;
     }
 }
@@ -93,13 +93,13 @@ struct MatcherReplayCase {
 TEST(FuzzMatcherInput, SplitsPatternAndNameAtTheFirstZero)
 {
     static const MatcherReplayCase cases[] = {
-        {std::string("", 0), MATCH_FOUND},                   // empty pattern, empty name
-        {std::string("abc", 3), MATCH_NAME_ENDED},           // no zero: the name is empty
+        {std::string("", 0), MATCH_FOUND},         // empty pattern, empty name
+        {std::string("abc", 3), MATCH_NAME_ENDED}, // no zero: the name is empty
         {std::string("a*\0a", 4), MATCH_FOUND},
         {std::string("a**\0a", 5), MATCH_NAME_ENDED},
         {std::string("[ab-]\0b", 7), MATCH_BAD_SET},
-        {std::string("x\0x\0z", 5), MATCH_FOUND},            // a second zero ends the name
-        {std::string("\0a", 2), MATCH_NAME_LEFT},            // empty pattern, name a
+        {std::string("x\0x\0z", 5), MATCH_FOUND}, // a second zero ends the name
+        {std::string("\0a", 2), MATCH_NAME_LEFT}, // empty pattern, name a
     };
     for (const MatcherReplayCase &c : cases) {
         EXPECT_EQ(run_matcher_input((const uint8_t *)c.input.data(), c.input.size()), c.result)
@@ -109,9 +109,8 @@ TEST(FuzzMatcherInput, SplitsPatternAndNameAtTheFirstZero)
 
 std::vector<std::filesystem::path> saved_inputs(const char *target)
 {
-    std::filesystem::path directory =
-        std::filesystem::path(__FILE__).parent_path().parent_path() / "fuzz" / "regressions" /
-        target;
+    std::filesystem::path directory = std::filesystem::path(__FILE__).parent_path().parent_path() /
+                                      "fuzz" / "regressions" / target;
     std::vector<std::filesystem::path> inputs;
     if (std::filesystem::is_directory(directory)) {
         for (const auto &entry : std::filesystem::directory_iterator(directory))

@@ -43,11 +43,11 @@ static const PercentCase percent_cases[] = {
     {4294967295u, 4294967295u, 0},
     {2147483648u, 0, 100},
     {3000000000u, 1000000000u, 67},
-    {1, 3000000, -299999899},          // the difference times 1000 leaves 32 bits
-    {2000000, 2147483647, -107273},    // likewise, below 2^31 on both sides
+    {1, 3000000, -299999899},       // the difference times 1000 leaves 32 bits
+    {2000000, 2147483647, -107273}, // likewise, below 2^31 on both sides
     {2000000, 4294967295u, -214647},
     {2500000, 4294967295u, -171698},
-    {5, 4294967289u, -85899345679},    // 5 bytes encrypted: 5 - 12 wrapped
+    {5, 4294967289u, -85899345679}, // 5 bytes encrypted: 5 - 12 wrapped
 };
 
 TEST(PercentSaved, RoundsTenthsTowardZeroAndNeverOverflows)

@@ -132,17 +132,15 @@ class ReaderTest : public ::testing::Test
         }
     }
 
-    // Any positioning or read of the file from here on fails, and leaves its
+    // Any read of the file from here on fails, and leaves its
     // countdown at zero: a countdown still at 1 proves there was none.
     static void forbid_file_access()
     {
         platform_faults.read_fails_at = 1;
-        platform_faults.seek_fails_at = 1;
     }
     static void expect_no_file_access()
     {
         EXPECT_EQ(platform_faults.read_fails_at, 1) << "the file was read";
-        EXPECT_EQ(platform_faults.seek_fails_at, 1) << "the file was positioned";
         platform_faults = PlatformFaults{};
     }
 
@@ -208,12 +206,10 @@ TEST_F(ReaderTest, LongReadBegunWithTheBufferUsedUpLoadsThreeTimes)
     ASSERT_EQ(in.buffer_offset, 2048);
 
     platform_faults.read_fails_at = 4; // three loads allowed
-    platform_faults.seek_fails_at = 1; // loads follow each other: no positioning
     const uint32_t count = 2 * 2048 + 904;
     std::vector<uint8_t> destination(count);
     EXPECT_EQ(read_bytes(&in, destination.data(), count), (int)count);
     EXPECT_EQ(platform_faults.read_fails_at, 1) << "exactly three loads expected";
-    EXPECT_EQ(platform_faults.seek_fails_at, 1) << "the file was positioned";
     EXPECT_EQ(destination, file_bytes(4096, count));
     EXPECT_EQ(in.buffer_offset, 8192);
     EXPECT_EQ(in.cursor, 904);
@@ -312,10 +308,8 @@ TEST_F(ReaderTest, SeekOutsideTheBlockHeldLoadsTheTargetBlock)
         ASSERT_NO_FATAL_FAILURE(hold(2100)); // block 1 is held
         in.compensation = c.compensation;
 
-        platform_faults.seek_fails_at = 2; // one positioning allowed
         platform_faults.read_fails_at = 2; // one load allowed
         EXPECT_EQ(seek_archive(&in, c.offset), 0);
-        EXPECT_EQ(platform_faults.seek_fails_at, 1);
         EXPECT_EQ(platform_faults.read_fails_at, 1);
         platform_faults = PlatformFaults{};
         EXPECT_EQ(in.buffer_offset, 4096);
