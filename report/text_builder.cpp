@@ -46,7 +46,7 @@ char *put_decimal(char *at, unsigned long value, int width, char fill, bool nega
     char *end = at + length;
     char *p = end;
     while (value >= 100) {
-        unsigned pair = (unsigned)(value % 100);
+        size_t pair = (size_t)(value % 100);
         value /= 100;
         p -= 2;
         p[0] = digit_pairs[2 * pair];
@@ -54,8 +54,9 @@ char *put_decimal(char *at, unsigned long value, int width, char fill, bool nega
     }
     if (value >= 10) {
         p -= 2;
-        p[0] = digit_pairs[2 * value];
-        p[1] = digit_pairs[2 * value + 1];
+        size_t pair = (size_t)value;
+        p[0] = digit_pairs[2 * pair];
+        p[1] = digit_pairs[2 * pair + 1];
     } else {
         *--p = (char)('0' + value);
     }

@@ -58,11 +58,10 @@ static void print_name_line(void)
 {
     char shown[NAME_CAPACITY];
     const char *name = displayed_name(entry_name, out_is_terminal, shown);
-    size_t length = strlen(name);
     char line[NAME_CAPACITY + 1];
-    memcpy(line, name, length);
-    line[length] = '\n';
-    out_write(line, length + 1);
+    char *end = put_text(line, name);
+    end = put_char(end, '\n');
+    out_write(line, (size_t)(end - line));
 }
 
 // "%s\nCentral directory entry #%d:\n" with a form feed, then the dashes.

@@ -169,10 +169,7 @@ class FieldReaderTest : public ::testing::Test
                                              contents.begin() + at + (int64_t)count));
     }
 
-    static void forbid_file_access()
-    {
-        platform_faults.read_fails_at = 1;
-    }
+    static void forbid_file_access() { platform_faults.read_fails_at = 1; }
     static void expect_no_file_access()
     {
         EXPECT_EQ(platform_faults.read_fails_at, 1) << "the file was read";

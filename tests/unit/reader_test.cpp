@@ -134,10 +134,7 @@ class ReaderTest : public ::testing::Test
 
     // Any read of the file from here on fails, and leaves its
     // countdown at zero: a countdown still at 1 proves there was none.
-    static void forbid_file_access()
-    {
-        platform_faults.read_fails_at = 1;
-    }
+    static void forbid_file_access() { platform_faults.read_fails_at = 1; }
     static void expect_no_file_access()
     {
         EXPECT_EQ(platform_faults.read_fails_at, 1) << "the file was read";
