@@ -144,4 +144,58 @@ TEST(ShrinkingArchive, EndsOnTheFailedReadWithTheNamesReadBefore)
     std::filesystem::remove(path);
 }
 
+// A file that exists but cannot be opened, or opened but not read (as for
+// one without read permission, or on a failing disk).
+struct RefusalCase {
+    const char *what;
+    PlatformFaults faults;
+    int exit_code;
+    const char *error_before_name;
+    const char *error_after_name;
+};
+const RefusalCase refusal_cases[] = {
+    {"cannot be opened", {0, 1, 0, 0, 0}, 9, "error:  can't open zipfile [ ", " ]\n"},
+    {"cannot be read",
+     {0, 0, 1, 0, 0},
+     2,
+     "\n     ",
+     ":\n\n     End-of-central-directory signature not found.  Either this file is not\n"
+     "     a zipfile, or it constitutes one disk of a multi-part archive.  In the\n"
+     "     latter case the central directory and zipfile comment will be found on\n"
+     "     the last disk(s) of this archive.\n"},
+};
+
+TEST(RefusedArchive, IsReportedWithItsNameAndNothingListed)
+{
+    std::string path = (std::filesystem::temp_directory_path() /
+                        ("arcsift-refused-" + std::to_string(getpid()) + ".zip"))
+                           .string();
+    std::vector<uint8_t> archive = sixty_member_archive();
+    FILE *file = fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(fwrite(archive.data(), 1, archive.size(), file), archive.size());
+    fclose(file);
+    for (const RefusalCase &c : refusal_cases) {
+        FILE *out = tmpfile();
+        FILE *err = tmpfile();
+        platform_out = out;
+        platform_err = err;
+        platform_faults = c.faults;
+        std::vector<char> program(std::begin("arcsift"), std::end("arcsift"));
+        std::vector<char> name(path.begin(), path.end());
+        name.push_back(0);
+        char *argv[] = {program.data(), name.data(), nullptr};
+        int rc = arcsift_main(2, argv);
+        platform_out = stdout;
+        platform_err = stderr;
+        platform_faults = PlatformFaults{};
+        EXPECT_EQ(rc, c.exit_code) << c.what;
+        EXPECT_EQ(read_all(out), "") << c.what;
+        EXPECT_EQ(read_all(err), c.error_before_name + path + c.error_after_name) << c.what;
+        fclose(out);
+        fclose(err);
+    }
+    std::filesystem::remove(path);
+}
+
 } // namespace
