@@ -14,7 +14,7 @@ const char transfer_hint[] =
     "  (please check that you have transferred or created the zipfile in the\n"
     "  appropriate BINARY mode and that you have compiled unsheaf properly)\n";
 
-int read_bytes(ArchiveInput *in, uint8_t *destination, uint32_t count)
+int read_bytes_across_blocks(ArchiveInput *in, uint8_t *destination, uint32_t count)
 {
     uint32_t still = count;
     while (still > 0) {

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 enum {
     BLOCK_SIZE = 2048,
@@ -30,7 +31,19 @@ extern const char transfer_hint[];
 // the following block whenever the one held is used up. Returns count, or
 // the number delivered before a load found the end of the file (0 when
 // count is 0). A read error counts as the end of the file.
-int read_bytes(ArchiveInput *in, uint8_t *destination, uint32_t count);
+int read_bytes_across_blocks(ArchiveInput *in, uint8_t *destination, uint32_t count);
+inline int read_bytes(ArchiveInput *in, uint8_t *destination, uint32_t count)
+{
+    // Most reads of a walk (a signature, a header, a name) lie inside the
+    // block held.
+    if (count <= (uint32_t)in->remaining) {
+        memcpy(destination, in->buffer + in->cursor, count);
+        in->cursor += (int32_t)count;
+        in->remaining -= (int32_t)count;
+        return (int)count;
+    }
+    return read_bytes_across_blocks(in, destination, count);
+}
 
 // Places the reader on offset + compensation. Returns RESULT_OK;
 // RESULT_SEVERE, message written, when that lies before the file's start;
