@@ -7,14 +7,16 @@
 
 static int decimal_length(unsigned long value)
 {
-    int length = 1;
-    // Archive values are 32-bit: compare in 32 bits while they fit.
-    if (value <= 0xFFFFFFFFUL) {
-        for (uint32_t small = (uint32_t)value; small >= 10; small /= 10)
-            ++length;
-        return length;
+    // Archive values are 32-bit: a few comparisons find their length.
+    if (value < 100000UL) {
+        if (value < 100UL)
+            return value < 10UL ? 1 : 2;
+        return value < 1000UL ? 3 : value < 10000UL ? 4 : 5;
     }
-    for (; value >= 10; value /= 10)
+    if (value < 10000000UL)
+        return value < 1000000UL ? 6 : 7;
+    int length = 8;
+    for (unsigned long limit = 100000000UL; value >= limit && length < 20; limit *= 10)
         ++length;
     return length;
 }
@@ -22,13 +24,17 @@ static int decimal_length(unsigned long value)
 // Zeros go between the sign and the digits; blanks go in front of both.
 static char *put_padding(char *at, int length, int width, char fill, bool negative)
 {
-    int total = length + (negative ? 1 : 0);
-    if (fill == ' ')
-        for (; total < width; ++total)
-            *at++ = ' ';
+    int pad = width - length - (negative ? 1 : 0);
+    if (pad > 0 && fill == ' ') {
+        // Listing widths are short: a fixed store of eight blanks, of which
+        // the digits overwrite what is not padding, costs no call.
+        for (int done = 0; done < pad; done += 8)
+            memcpy(at + done, "        ", 8);
+        at += pad;
+    }
     if (negative)
         *at++ = '-';
-    for (; total < width; ++total)
+    for (; pad > 0 && fill != ' '; --pad)
         *at++ = '0';
     return at;
 }

@@ -9,7 +9,8 @@
 #include <cstring>
 
 // Each appends at `at` and returns the byte behind what it wrote; the caller
-// provides the room.
+// provides the room, and seven bytes more behind a padded number (its
+// blanks are stored eight at a time).
 inline char *put_bytes(char *at, const char *bytes, size_t count) // literal text
 {
     memcpy(at, bytes, count);
