@@ -32,8 +32,73 @@ inline char *put_two_digits(char *at, unsigned value)
     at[1] = (char)('0' + value % 10);
     return at + 2;
 }
+// The pieces of a decimal number, inline so that each call site with its
+// constant width and fill compiles to a few instructions.
+inline int decimal_length(unsigned long value)
+{
+    // Archive values are 32-bit: a few comparisons find their length.
+    if (value < 100000UL) {
+        if (value < 100UL)
+            return value < 10UL ? 1 : 2;
+        return value < 1000UL ? 3 : value < 10000UL ? 4 : 5;
+    }
+    if (value < 10000000UL)
+        return value < 1000000UL ? 6 : 7;
+    int length = 8;
+    for (unsigned long limit = 100000000UL; value >= limit && length < 20; limit *= 10)
+        ++length;
+    return length;
+}
+
+// Zeros go between the sign and the digits; blanks go in front of both.
+inline char *put_padding(char *at, int length, int width, char fill, bool negative)
+{
+    int pad = width - length - (negative ? 1 : 0);
+    if (pad > 0 && fill == ' ') {
+        // Listing widths are short: a fixed store of eight blanks, of which
+        // the digits overwrite what is not padding, costs no call.
+        for (int done = 0; done < pad; done += 8)
+            memcpy(at + done, "        ", 8);
+        at += pad;
+    }
+    if (negative)
+        *at++ = '-';
+    for (; pad > 0 && fill != ' '; --pad)
+        *at++ = '0';
+    return at;
+}
+
+// "00" to "99": two digits per division halve the work of long numbers.
+inline constexpr char digit_pairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+inline char *put_decimal(char *at, unsigned long value, int width, char fill, bool negative)
+{
+    int length = decimal_length(value);
+    at = put_padding(at, length, width, fill, negative);
+    char *end = at + length;
+    char *p = end;
+    while (value >= 100) {
+        size_t pair = (size_t)(value % 100);
+        value /= 100;
+        p -= 2;
+        p[0] = digit_pairs[2 * pair];
+        p[1] = digit_pairs[2 * pair + 1];
+    }
+    if (value >= 10) {
+        p -= 2;
+        size_t pair = (size_t)value;
+        p[0] = digit_pairs[2 * pair];
+        p[1] = digit_pairs[2 * pair + 1];
+    } else {
+        *--p = (char)('0' + value);
+    }
+    return end;
+}
+
 // Right-aligned in width columns, padded with fill: %7lu, %2u (' '), %02u (0).
-char *put_decimal(char *at, unsigned long value, int width, char fill, bool negative);
 inline char *put_unsigned(char *at, unsigned long value, int width, char fill)
 {
     // Versions, counts and most fields are one digit wide.
