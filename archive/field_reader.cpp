@@ -113,6 +113,15 @@ int read_field(ArchiveInput *in, uint32_t length, FieldMode mode)
     return RESULT_OK;
 }
 
+int skip_extra_and_comment(ArchiveInput *in, uint16_t extra_length, uint16_t comment_length)
+{
+    if (extra_length != 0 && skip_bytes(in, extra_length) != RESULT_OK)
+        return RESULT_READ_FAILED;
+    if (comment_length != 0 && skip_bytes(in, comment_length) != RESULT_OK)
+        return RESULT_READ_FAILED;
+    return RESULT_OK;
+}
+
 void release_extra_block(void)
 {
     platform_free(extra_block);

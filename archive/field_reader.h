@@ -37,5 +37,9 @@ extern size_t extra_block_length;
 // A length of 0 reads nothing (ReadName empties the name).
 int read_field(ArchiveInput *in, uint32_t length, FieldMode mode);
 
+// Steps over a member's extra field and then its comment, each only when it
+// is there. Returns RESULT_OK or RESULT_READ_FAILED.
+int skip_extra_and_comment(ArchiveInput *in, uint16_t extra_length, uint16_t comment_length);
+
 // Releases the extra field copy.
 void release_extra_block(void);

@@ -255,9 +255,5 @@ int print_entry_line(void)
     char line[LINE_SIZE];
     char *end = put_entry_line(line, header, name);
     out_write(line, (size_t)(end - line));
-    ArchiveInput *in = &archive_input;
-    int s = read_field(in, header->extra_length, SkipField);
-    if (s != RESULT_OK)
-        return s;
-    return read_field(in, header->comment_length, SkipField);
+    return skip_extra_and_comment(&archive_input, header->extra_length, header->comment_length);
 }

@@ -3,6 +3,7 @@
 // directory strictly in order.
 #include "report/walk.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "archive/display_text.h"
@@ -31,7 +32,15 @@ int64_t percent_saved(uint32_t uncompressed, uint32_t compressed)
     // with 1000, exactly.
     int64_t u = uncompressed;
     int64_t difference = u - (int64_t)compressed;
-    int64_t tenths = u <= 2000000 ? difference * 1000 / u : difference / (u / 1000);
+    int64_t dividend = u <= 2000000 ? difference * 1000 : difference;
+    int64_t divisor = u <= 2000000 ? u : u / 1000;
+    // The medium listing divides once a line; a 32-bit division, where the
+    // values allow it, costs a fraction of a 64-bit one.
+    int64_t tenths;
+    if (dividend >= INT32_MIN && dividend <= INT32_MAX && divisor <= INT32_MAX)
+        tenths = (int32_t)dividend / (int32_t)divisor;
+    else
+        tenths = dividend / divisor;
     return (tenths + 5) / 10;
 }
 
@@ -44,14 +53,6 @@ static bool is_selected(const ListingOptions *options)
             return true;
     }
     return false;
-}
-
-static int skip_member_fields(ArchiveInput *in, const CentralEntryHeader *header)
-{
-    int s = read_field(in, header->extra_length, SkipField);
-    if (s != RESULT_OK)
-        return s;
-    return read_field(in, header->comment_length, SkipField);
 }
 
 static void print_name_line(void)
@@ -79,7 +80,8 @@ static int print_member(ArchiveInput *in, uint16_t index)
     switch (listing_options.format) {
     case FORMAT_NAMES_ONLY:
         print_name_line();
-        return skip_member_fields(in, &central_entry_header);
+        return skip_extra_and_comment(in, central_entry_header.extra_length,
+                                      central_entry_header.comment_length);
     case FORMAT_SHORT:
     case FORMAT_MEDIUM:
     case FORMAT_LONG:
@@ -90,7 +92,8 @@ static int print_member(ArchiveInput *in, uint16_t index)
     case FORMAT_SUMMARY_ONLY:
         break;
     }
-    return skip_member_fields(in, &central_entry_header);
+    return skip_extra_and_comment(in, central_entry_header.extra_length,
+                                  central_entry_header.comment_length);
 }
 
 static void count_member(WalkTotals *totals, const CentralEntryHeader *header)
@@ -157,7 +160,8 @@ int walk_central_directory(void)
             return s;
         rc = worse(rc, s);
         if (!is_selected(&listing_options)) {
-            s = skip_member_fields(in, &central_entry_header);
+            s = skip_extra_and_comment(in, central_entry_header.extra_length,
+                                       central_entry_header.comment_length);
             if (s > RESULT_WARNING)
                 return s;
             continue;
