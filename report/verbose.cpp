@@ -2,8 +2,6 @@
 // the labels carry the spacing that puts it there.
 #include "report/verbose.h"
 
-#include <cstdio>
-
 #include "archive/display_text.h"
 #include "archive/field_reader.h"
 #include "archive/layout.h"
@@ -43,7 +41,6 @@ uint32_t os2_ea_size(const uint8_t *extra, size_t length)
     return get_u32_le(extra + 4);
 }
 
-// Every label is followed by the spacing that puts its value at column 53.
 static char *put_version(char *at, uint8_t version)
 {
     at = put_unsigned(at, version / 10, 0, ' ');
@@ -182,12 +179,10 @@ static char *put_local_offset_line(char *at, const CentralEntryHeader *header)
     return PUT_LITERAL(at, "h) bytes\n");
 }
 
+// The note on an extra field that is there: it is loaded first, and the
+// loading may warn on standard error.
 static int print_extra_field_note(ArchiveInput *in, const CentralEntryHeader *header)
 {
-    if (header->extra_length == 0) {
-        out_printf("\n");
-        return RESULT_OK;
-    }
     int s = read_field(in, header->extra_length, ReadExtra);
     if (s != RESULT_OK)
         return s;
@@ -201,12 +196,9 @@ static int print_extra_field_note(ArchiveInput *in, const CentralEntryHeader *he
     return RESULT_OK;
 }
 
+// A comment that is there, between its banners.
 static int print_member_comment(ArchiveInput *in, const CentralEntryHeader *header)
 {
-    if (header->comment_length == 0) {
-        out_printf("  There is no file comment.\n");
-        return RESULT_OK;
-    }
     out_printf("------------------------- file comment begins ----------------------------\n");
     int s = read_field(in, header->comment_length, PrintText);
     if (s != RESULT_OK)
@@ -226,17 +218,23 @@ int print_entry_report(void)
     at = put_host_attribute_line(at, header);
     at = put_dos_attribute_line(at, header);
     at = put_local_offset_line(at, header);
-    // Most members have neither an extra field nor a comment: their report
-    // then goes out in one write. Otherwise the lines so far are written
-    // before the fields are read, ahead of any warning the reading gives.
-    if (header->extra_length == 0 && header->comment_length == 0) {
-        at = PUT_LITERAL(at, "\n  There is no file comment.\n");
+    // Most members have neither an extra field nor a comment, and their
+    // report goes out in one write; lines built ahead of a field that must
+    // be read are written first, so they come before anything it prints.
+    if (header->extra_length == 0) {
+        at = PUT_LITERAL(at, "\n");
+    } else {
+        out_write(report, (size_t)(at - report));
+        at = report;
+        int s = print_extra_field_note(in, header);
+        if (s != RESULT_OK)
+            return s;
+    }
+    if (header->comment_length == 0) {
+        at = PUT_LITERAL(at, "  There is no file comment.\n");
         out_write(report, (size_t)(at - report));
         return RESULT_OK;
     }
     out_write(report, (size_t)(at - report));
-    int s = print_extra_field_note(in, header);
-    if (s != RESULT_OK)
-        return s;
     return print_member_comment(in, header);
 }
