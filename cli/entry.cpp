@@ -81,9 +81,14 @@ int arcsift_main(int argc, char **argv)
 {
     platform_setup_streams();
     platform_note_terminals();
+    // A terminal shows each line as it is complete; a file or pipe gets
+    // the same bytes in fewer, larger writes.
+    platform_gather_output(!out_is_terminal);
     assemble_signatures();
     reset_run_state();
     int rc = run_command(argc, argv);
     release_run_state();
-    return finish_output(rc);
+    rc = finish_output(rc);
+    platform_gather_output(false);
+    return rc;
 }

@@ -18,6 +18,36 @@ FILE *platform_err = stderr;
 // that would show it; the first error is kept for the end of the run.
 static int out_write_error = 0;
 
+// Lines built in memory are gathered here and handed to the output stream
+// in large pieces, of which the stream writes the whole 4096-byte blocks at
+// once: a long listing then costs a few system calls where it cost one a
+// block. The gathered bytes are handed over before anything else reaches
+// either stream, so each descriptor receives the same bytes in the same
+// order relative to the other as with no gathering at all.
+static char out_gathered[32768];
+static size_t out_gathered_length = 0;
+static bool out_gathering = false;
+
+static void record_out_error(void)
+{
+    if (out_write_error == 0)
+        out_write_error = errno != 0 ? errno : EIO;
+}
+
+static void write_out(const char *bytes, size_t length)
+{
+    if (fwrite_unlocked(bytes, 1, length, platform_out) != length)
+        record_out_error();
+}
+
+static void hand_over_gathered(void)
+{
+    if (out_gathered_length == 0)
+        return;
+    write_out(out_gathered, out_gathered_length);
+    out_gathered_length = 0;
+}
+
 static bool fault_now(int *countdown)
 {
     return *countdown > 0 && --*countdown == 0;
@@ -126,17 +156,19 @@ void platform_setup_streams(void)
 
 int out_printf(const char *format, ...)
 {
+    hand_over_gathered();
     va_list arguments;
     va_start(arguments, format);
     int written = vfprintf(platform_out, format, arguments);
     va_end(arguments);
-    if (written < 0 && out_write_error == 0)
-        out_write_error = errno != 0 ? errno : EIO;
+    if (written < 0)
+        record_out_error();
     return written;
 }
 
 int err_printf(const char *format, ...)
 {
+    hand_over_gathered();
     va_list arguments;
     va_start(arguments, format);
     int written = vfprintf(platform_err, format, arguments);
@@ -146,13 +178,30 @@ int err_printf(const char *format, ...)
 
 void out_write(const char *bytes, size_t length)
 {
-    if (fwrite_unlocked(bytes, 1, length, platform_out) != length && out_write_error == 0)
-        out_write_error = errno != 0 ? errno : EIO;
+    if (!out_gathering) {
+        write_out(bytes, length);
+        return;
+    }
+    if (length > sizeof out_gathered - out_gathered_length)
+        hand_over_gathered();
+    if (length >= sizeof out_gathered) {
+        write_out(bytes, length);
+        return;
+    }
+    memcpy(out_gathered + out_gathered_length, bytes, length);
+    out_gathered_length += length;
+}
+
+void platform_gather_output(bool on)
+{
+    hand_over_gathered();
+    out_gathering = on;
 }
 
 void err_report_errno(const char *text)
 {
     const char *description = strerror(errno);
+    hand_over_gathered();
     fprintf(platform_err, "%s: %s\n", text, description);
 }
 
@@ -173,6 +222,7 @@ void platform_note_terminals(void)
 int platform_flush_out(void)
 {
     errno = 0;
+    hand_over_gathered();
     if (fflush(platform_out) != 0 && out_write_error == 0)
         out_write_error = errno != 0 ? errno : EIO;
     if (ferror(platform_out) && out_write_error == 0)

@@ -10,12 +10,14 @@
 #include <cstring>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "archive/layout.h"
 #include "archive/reader.h"
 #include "platform/platform.h"
+#include "test_support.h"
 
 namespace
 {
@@ -46,94 +48,44 @@ std::string not_found_message(const std::string &name)
            "     the last disk(s) of this archive.\n";
 }
 
-std::string read_all(FILE *file)
-{
-    fflush(file);
-    rewind(file);
-    std::string text;
-    char chunk[4096];
-    size_t got;
-    while ((got = fread(chunk, 1, sizeof chunk, file)) > 0)
-        text.append(chunk, got);
-    return text;
-}
-
 class EndLocatorTest : public ::testing::Test
 {
   protected:
     void SetUp() override
     {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "arcsift-locator-XXXXXX").string();
-        std::vector<char> name(pattern.begin(), pattern.end());
-        name.push_back(0);
-        ASSERT_NE(mkdtemp(name.data()), nullptr);
-        dir = name.data();
+        ASSERT_NO_FATAL_FAILURE(make_temp_directory("arcsift-locator", &dir));
         path = dir + "/archive.zip";
         wide_offsets = false;
         assemble_signatures();
         platform_faults = PlatformFaults{};
-        saved_out = platform_out;
-        saved_err = platform_err;
-        platform_out = platform_err = nullptr;
     }
 
     void TearDown() override
     {
         platform_faults = PlatformFaults{};
-        release_captures();
-        platform_out = saved_out;
-        platform_err = saved_err;
-        close_archive();
+        captured.reset();
+        close_reader(&in);
         std::filesystem::remove_all(dir);
     }
 
-    void release_captures()
-    {
-        if (platform_out != nullptr && platform_out != saved_out)
-            fclose(platform_out);
-        if (platform_err != nullptr && platform_err != saved_err)
-            fclose(platform_err);
-        platform_out = platform_err = nullptr;
-    }
-
-    void close_archive()
-    {
-        if (in.handle != nullptr)
-            platform_close(in.handle);
-        free(in.buffer);
-        in = ArchiveInput{};
-    }
-
     // Opens name as the archive with the reader as start-up leaves it: the
-    // buffer and its carry area cleared, every position and count zero.
+    // buffer and its carry area cleared, every position and count zero;
+    // both streams are captured afresh.
     void open_path(const std::string &name, int64_t size)
     {
-        close_archive();
-        release_captures();
-        platform_out = tmpfile();
-        platform_err = tmpfile();
+        close_reader(&in);
+        captured.reset();
+        captured.emplace();
         ASSERT_NE(platform_out, nullptr);
         ASSERT_NE(platform_err, nullptr);
         opened_name = name;
-        in.archive_name = opened_name.c_str();
-        in.archive_size = size;
-        in.buffer = (uint8_t *)malloc(BLOCK_SIZE + CARRY_SIZE);
-        ASSERT_NE(in.buffer, nullptr);
-        memset(in.buffer, 0, BLOCK_SIZE + CARRY_SIZE);
-        in.handle = platform_open(opened_name.c_str());
-        ASSERT_NE(in.handle, nullptr);
+        ASSERT_NO_FATAL_FAILURE(open_reader(&in, opened_name.c_str(), size));
     }
 
     void open_archive(const std::vector<uint8_t> &bytes)
     {
         contents = bytes;
-        FILE *file = fopen(path.c_str(), "wb");
-        ASSERT_NE(file, nullptr);
-        if (!bytes.empty()) { // an empty vector's data() may be null
-            ASSERT_EQ(fwrite(bytes.data(), 1, bytes.size(), file), bytes.size());
-        }
-        ASSERT_EQ(fclose(file), 0);
+        ASSERT_NO_FATAL_FAILURE(write_file(path, bytes));
         ASSERT_NO_FATAL_FAILURE(open_path(path, (int64_t)bytes.size()));
     }
 
@@ -153,8 +105,7 @@ class EndLocatorTest : public ::testing::Test
     std::string opened_name;
     std::vector<uint8_t> contents;
     ArchiveInput in{};
-    FILE *saved_out = nullptr;
-    FILE *saved_err = nullptr;
+    std::optional<CapturedStreams> captured;
 };
 
 struct LocateCase {

@@ -14,32 +14,10 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "test_support.h"
 
 namespace
 {
-
-std::string read_all(FILE *file)
-{
-    fflush(file);
-    rewind(file);
-    std::string text;
-    char chunk[4096];
-    size_t got;
-    while ((got = fread(chunk, 1, sizeof chunk, file)) > 0)
-        text.append(chunk, got);
-    return text;
-}
-
-const char usage_text[] = "   Arcsift:  Archivescope v1.0 of 20 August 92\n"
-                          "\n"
-                          "   Usage:  arcsift [-1smlvht] file[.zip] [filespec...]\n"
-                          "     -1  list filenames only, one per line (useful for pipes)\n"
-                          "     -s  list zipfile info in short Unix \"ls -l\" format:  default\n"
-                          "     -m  list zipfile info in medium Unix \"ls -l\" format\n"
-                          "     -l  list zipfile info in long Unix \"ls -l\" format\n"
-                          "     -v  list zipfile information in verbose, multi-page format\n"
-                          "     -h  list header line\n"
-                          "     -t  list totals for files listed or for all files\n";
 
 const char buffers_message[] = "error:  can't allocate arcsift buffers\n";
 
@@ -70,33 +48,20 @@ class StartUp : public ::testing::Test
   protected:
     void SetUp() override
     {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "arcsift-entry-XXXXXX").string();
-        std::vector<char> name(pattern.begin(), pattern.end());
-        name.push_back(0);
-        ASSERT_NE(mkdtemp(name.data()), nullptr);
-        dir = name.data();
+        ASSERT_NO_FATAL_FAILURE(make_temp_directory("arcsift-entry", &dir));
         ASSERT_NE(getcwd(saved_cwd, sizeof saved_cwd), nullptr);
         ASSERT_EQ(chdir(dir.c_str()), 0);
         const char *archives[] = {"a.zip", "b.zip"};
-        for (const char *archive : archives) {
-            FILE *file = fopen(archive, "wb");
-            ASSERT_NE(file, nullptr);
-            fputs("not read before the buffers exist", file);
-            ASSERT_EQ(fclose(file), 0);
-        }
+        for (const char *archive : archives)
+            ASSERT_NO_FATAL_FAILURE(write_file(archive, "not read before the buffers exist"));
         ASSERT_TRUE(std::filesystem::create_directory("d"));
         unsetenv("ARCSIFT");
         platform_faults = PlatformFaults{};
-        saved_out = platform_out;
-        saved_err = platform_err;
     }
 
     void TearDown() override
     {
         platform_faults = PlatformFaults{};
-        platform_out = saved_out;
-        platform_err = saved_err;
         unsetenv("ARCSIFT");
         EXPECT_EQ(chdir(saved_cwd), 0);
         std::filesystem::remove_all(dir);
@@ -109,37 +74,23 @@ class StartUp : public ::testing::Test
             unsetenv("ARCSIFT");
         else
             setenv("ARCSIFT", c.environment, 1);
-        std::vector<std::string> strings = {"arcsift"};
-        strings.insert(strings.end(), c.words.begin(), c.words.end());
-        std::vector<char *> argv;
-        for (std::string &s : strings)
-            argv.push_back(&s[0]);
-        argv.push_back(nullptr);
+        Arguments arguments(c.words);
 
-        FILE *out = tmpfile();
-        FILE *err = tmpfile();
-        ASSERT_NE(out, nullptr);
-        ASSERT_NE(err, nullptr);
-        platform_out = out;
-        platform_err = err;
+        CapturedStreams streams;
+        ASSERT_NE(streams.out(), nullptr);
+        ASSERT_NE(streams.err(), nullptr);
         platform_faults.alloc_fails_at = c.alloc_fails_at;
-        int code = arcsift_main((int)strings.size(), argv.data());
+        int code = arcsift_main(arguments.count(), arguments.vector());
         platform_faults = PlatformFaults{};
-        platform_out = saved_out;
-        platform_err = saved_err;
 
         EXPECT_EQ(code, c.exit_code);
-        EXPECT_EQ(read_all(out), c.out);
-        EXPECT_EQ(read_all(err), c.err);
-        fclose(out);
-        fclose(err);
+        EXPECT_EQ(streams.out_text(), c.out);
+        EXPECT_EQ(streams.err_text(), c.err);
         unsetenv("ARCSIFT");
     }
 
     std::string dir;
     char saved_cwd[4096] = {};
-    FILE *saved_out = nullptr;
-    FILE *saved_err = nullptr;
 };
 
 TEST_F(StartUp, NoMemoryForTheMergedArgumentsEndsFirst)

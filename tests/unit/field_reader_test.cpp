@@ -8,12 +8,14 @@
 #include <cstring>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "archive/layout.h"
 #include "archive/reader.h"
 #include "platform/platform.h"
+#include "test_support.h"
 
 namespace
 {
@@ -37,18 +39,6 @@ std::string text_of(const std::vector<uint8_t> &bytes, size_t from, size_t count
     return std::string((const char *)bytes.data() + from, count);
 }
 
-std::string read_all(FILE *file)
-{
-    fflush(file);
-    rewind(file);
-    std::string text;
-    char chunk[4096];
-    size_t got;
-    while ((got = fread(chunk, 1, sizeof chunk, file)) > 0)
-        text.append(chunk, got);
-    return text;
-}
-
 const char *mode_name(FieldMode mode)
 {
     switch (mode) {
@@ -69,20 +59,13 @@ class FieldReaderTest : public ::testing::Test
   protected:
     void SetUp() override
     {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "arcsift-field-XXXXXX").string();
-        std::vector<char> name(pattern.begin(), pattern.end());
-        name.push_back(0);
-        ASSERT_NE(mkdtemp(name.data()), nullptr);
-        dir = name.data();
+        ASSERT_NO_FATAL_FAILURE(make_temp_directory("arcsift-field", &dir));
         path = dir + "/archive.zip";
         wide_offsets = false;
         // Every byte reaches a file or pipe as it is.
         out_is_terminal = false;
         err_is_terminal = false;
         platform_faults = PlatformFaults{};
-        saved_out = platform_out;
-        saved_err = platform_err;
         print_buffer = (uint8_t *)malloc(PRINT_CHUNK + 1);
         ASSERT_NE(print_buffer, nullptr);
         entry_name[0] = 0;
@@ -91,62 +74,27 @@ class FieldReaderTest : public ::testing::Test
     void TearDown() override
     {
         platform_faults = PlatformFaults{};
-        release_captures();
-        platform_out = saved_out;
-        platform_err = saved_err;
+        captured.reset();
         free(print_buffer);
         print_buffer = nullptr;
         release_extra_block();
         entry_name[0] = 0;
-        close_archive();
+        close_reader(&in);
         std::filesystem::remove_all(dir);
-    }
-
-    void release_captures()
-    {
-        if (out_capture != nullptr)
-            fclose(out_capture);
-        if (err_capture != nullptr)
-            fclose(err_capture);
-        out_capture = err_capture = nullptr;
-        platform_out = saved_out;
-        platform_err = saved_err;
-    }
-
-    void close_archive()
-    {
-        if (in.handle != nullptr)
-            platform_close(in.handle);
-        free(in.buffer);
-        in = ArchiveInput{};
     }
 
     // Writes the file and sets the reader up as start-up leaves it, with
     // fresh captures of both streams.
     void open_archive(const std::vector<uint8_t> &bytes)
     {
-        close_archive();
-        release_captures();
-        out_capture = tmpfile();
-        err_capture = tmpfile();
-        ASSERT_NE(out_capture, nullptr);
-        ASSERT_NE(err_capture, nullptr);
-        platform_out = out_capture;
-        platform_err = err_capture;
+        close_reader(&in);
+        captured.reset();
+        captured.emplace();
+        ASSERT_NE(captured->out(), nullptr);
+        ASSERT_NE(captured->err(), nullptr);
         contents = bytes;
-        FILE *file = fopen(path.c_str(), "wb");
-        ASSERT_NE(file, nullptr);
-        if (!bytes.empty()) { // an empty vector's data() may be null
-            ASSERT_EQ(fwrite(bytes.data(), 1, bytes.size(), file), bytes.size());
-        }
-        ASSERT_EQ(fclose(file), 0);
-        in.archive_name = path.c_str();
-        in.archive_size = (int64_t)bytes.size();
-        in.buffer = (uint8_t *)malloc(BLOCK_SIZE + CARRY_SIZE);
-        ASSERT_NE(in.buffer, nullptr);
-        memset(in.buffer, 0, BLOCK_SIZE + CARRY_SIZE);
-        in.handle = platform_open(path.c_str());
-        ASSERT_NE(in.handle, nullptr);
+        ASSERT_NO_FATAL_FAILURE(write_file(path, bytes));
+        ASSERT_NO_FATAL_FAILURE(open_reader(&in, path.c_str(), (int64_t)bytes.size()));
     }
 
     void place(int64_t offset)
@@ -169,21 +117,11 @@ class FieldReaderTest : public ::testing::Test
                                              contents.begin() + at + (int64_t)count));
     }
 
-    static void forbid_file_access() { platform_faults.read_fails_at = 1; }
-    static void expect_no_file_access()
-    {
-        EXPECT_EQ(platform_faults.read_fails_at, 1) << "the file was read";
-        platform_faults = PlatformFaults{};
-    }
-
     std::string dir;
     std::string path;
     std::vector<uint8_t> contents;
     ArchiveInput in{};
-    FILE *saved_out = nullptr;
-    FILE *saved_err = nullptr;
-    FILE *out_capture = nullptr;
-    FILE *err_capture = nullptr;
+    std::optional<CapturedStreams> captured;
 };
 
 TEST_F(FieldReaderTest, LengthZeroReadsNothingInAnyMode)
@@ -209,8 +147,8 @@ TEST_F(FieldReaderTest, LengthZeroReadsNothingInAnyMode)
         EXPECT_EQ(extra_block, held);
         EXPECT_EQ(extra_block_length, 5u);
         EXPECT_EQ(memcmp(extra_block, contents.data() + 2990, 5), 0);
-        EXPECT_EQ(read_all(out_capture), "");
-        EXPECT_EQ(read_all(err_capture), "");
+        EXPECT_EQ(captured->out_text(), "");
+        EXPECT_EQ(captured->err_text(), "");
     }
 }
 
@@ -243,8 +181,8 @@ TEST_F(FieldReaderTest, ReadNameKeepsAtMost259Bytes)
         EXPECT_EQ(std::string(entry_name), name);
         std::string warning =
             c.rc == 1 ? "warning:  filename too long--truncating.\n[ " + name + " ]\n" : "";
-        EXPECT_EQ(read_all(err_capture), warning);
-        EXPECT_EQ(read_all(out_capture), "");
+        EXPECT_EQ(captured->err_text(), warning);
+        EXPECT_EQ(captured->out_text(), "");
         expect_reader_at(start + c.length);
     }
 }
@@ -278,8 +216,8 @@ TEST_F(FieldReaderTest, PrintTextRemovesCarriageReturns)
         ASSERT_NO_FATAL_FAILURE(open_archive(bytes));
         ASSERT_NO_FATAL_FAILURE(place(start));
         EXPECT_EQ(read_field(&in, (uint32_t)c.field.size(), PrintText), 0);
-        EXPECT_EQ(read_all(out_capture), c.printed);
-        EXPECT_EQ(read_all(err_capture), "");
+        EXPECT_EQ(captured->out_text(), c.printed);
+        EXPECT_EQ(captured->err_text(), "");
         expect_reader_at(start + (int64_t)c.field.size());
     }
 }
@@ -306,7 +244,7 @@ TEST_F(FieldReaderTest, PrintTextWorksChunkByChunk)
     ASSERT_NO_FATAL_FAILURE(open_archive(bytes));
     ASSERT_NO_FATAL_FAILURE(place(start));
     EXPECT_EQ(read_field(&in, (uint32_t)length, PrintText), 0);
-    EXPECT_EQ(read_all(out_capture), expected);
+    EXPECT_EQ(captured->out_text(), expected);
     expect_reader_at(start + (int64_t)length);
 
     // The third chunk cannot be read: the first two were printed already,
@@ -317,7 +255,7 @@ TEST_F(FieldReaderTest, PrintTextWorksChunkByChunk)
     EXPECT_EQ(read_field(&in, (uint32_t)length, PrintText), 51);
     EXPECT_EQ(platform_faults.read_fails_at, 0);
     platform_faults = PlatformFaults{};
-    EXPECT_EQ(read_all(out_capture),
+    EXPECT_EQ(captured->out_text(),
               text_of(bytes, start, 2047) + text_of(bytes, start + 2049, 951));
 }
 
@@ -341,8 +279,8 @@ TEST_F(FieldReaderTest, PrintTextPastTheEndPrintsWhatExistsWithoutTheLineBreak)
         ASSERT_NO_FATAL_FAILURE(open_archive(bytes));
         ASSERT_NO_FATAL_FAILURE(place(c.start));
         EXPECT_EQ(read_field(&in, c.length, PrintText), 51);
-        EXPECT_EQ(read_all(out_capture), text_of(bytes, c.start, c.file_size - (size_t)c.start));
-        EXPECT_EQ(read_all(err_capture), "");
+        EXPECT_EQ(captured->out_text(), text_of(bytes, c.start, c.file_size - (size_t)c.start));
+        EXPECT_EQ(captured->err_text(), "");
     }
 }
 
@@ -382,8 +320,8 @@ TEST_F(FieldReaderTest, SkipFieldEndsExactlyBehindTheFieldWithCompensation)
         EXPECT_EQ(position(), behind);
         EXPECT_EQ(read_bytes(&in, signature, 4), 4);
         EXPECT_EQ(memcmp(signature, central, 4), 0);
-        EXPECT_EQ(read_all(out_capture), "");
-        EXPECT_EQ(read_all(err_capture), "");
+        EXPECT_EQ(captured->out_text(), "");
+        EXPECT_EQ(captured->err_text(), "");
     }
 }
 
@@ -417,7 +355,7 @@ TEST_F(FieldReaderTest, ReadExtraCopiesTheField)
     EXPECT_EQ(extra_block_length, 2000u);
     EXPECT_EQ(memcmp(extra_block, contents.data() + 2400, 2000), 0);
     expect_reader_at(4400);
-    EXPECT_EQ(read_all(err_capture), "");
+    EXPECT_EQ(captured->err_text(), "");
 }
 
 TEST_F(FieldReaderTest, ReadExtraThatCannotBeAllocatedIsSteppedOver)
@@ -435,9 +373,9 @@ TEST_F(FieldReaderTest, ReadExtraThatCannotBeAllocatedIsSteppedOver)
         EXPECT_EQ(platform_faults.alloc_fails_at, 0);
         platform_faults = PlatformFaults{};
         EXPECT_EQ(extra_block, nullptr);
-        EXPECT_EQ(read_all(err_capture), "warning:  extra field too long (" +
-                                             std::to_string(length) + ").  Ignoring...\n");
-        EXPECT_EQ(read_all(out_capture), "");
+        EXPECT_EQ(captured->err_text(), "warning:  extra field too long (" +
+                                            std::to_string(length) + ").  Ignoring...\n");
+        EXPECT_EQ(captured->out_text(), "");
         expect_reader_at(2100 + (int64_t)length);
     }
 }
@@ -463,7 +401,7 @@ TEST_F(FieldReaderTest, FieldsCutShortByTheEndOfTheFile)
     expected.resize(50, 0);
     EXPECT_EQ(std::vector<uint8_t>(extra_block, extra_block + 50), expected);
     EXPECT_EQ(position(), 2120);
-    EXPECT_EQ(read_all(err_capture), "");
+    EXPECT_EQ(captured->err_text(), "");
 }
 
 TEST_F(FieldReaderTest, NoByteReadableIsReadFailed)
@@ -474,8 +412,8 @@ TEST_F(FieldReaderTest, NoByteReadableIsReadFailed)
         ASSERT_NO_FATAL_FAILURE(open_archive(letters(2120)));
         ASSERT_NO_FATAL_FAILURE(place(2120)); // the end of the file
         EXPECT_EQ(read_field(&in, 10, mode), 51);
-        EXPECT_EQ(read_all(out_capture), "");
-        EXPECT_EQ(read_all(err_capture), "");
+        EXPECT_EQ(captured->out_text(), "");
+        EXPECT_EQ(captured->err_text(), "");
     }
 }
 

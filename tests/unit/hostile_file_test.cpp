@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "test_support.h"
 
 namespace
 {
@@ -73,18 +74,6 @@ std::vector<uint8_t> sixty_member_archive()
     return out;
 }
 
-std::string read_all(FILE *file)
-{
-    fflush(file);
-    rewind(file);
-    std::string text;
-    char chunk[4096];
-    size_t got;
-    while ((got = fread(chunk, 1, sizeof chunk, file)) > 0)
-        text.append(chunk, got);
-    return text;
-}
-
 struct ShrinkCase {
     const char *what;
     int64_t shrink_to;
@@ -108,26 +97,14 @@ TEST(ShrinkingArchive, EndsOnTheFailedReadWithTheNamesReadBefore)
     for (const ShrinkCase &c : shrink_cases) {
         std::vector<uint8_t> archive = sixty_member_archive();
         ASSERT_EQ(archive.size(), 4582u);
-        FILE *file = fopen(path.c_str(), "wb");
-        ASSERT_NE(file, nullptr);
-        ASSERT_EQ(fwrite(archive.data(), 1, archive.size(), file), archive.size());
-        fclose(file);
+        ASSERT_NO_FATAL_FAILURE(write_file(path, archive));
 
-        FILE *out = tmpfile();
-        FILE *err = tmpfile();
-        platform_out = out;
-        platform_err = err;
+        CapturedStreams streams;
         platform_faults = PlatformFaults{};
         platform_faults.shrink_after_reads = 1; // right after the search's one read
         platform_faults.shrink_to_size = c.shrink_to;
-        std::vector<char> program(std::begin("arcsift"), std::end("arcsift"));
-        std::vector<char> option(std::begin("-1"), std::end("-1"));
-        std::vector<char> name(path.begin(), path.end());
-        name.push_back(0);
-        char *argv[] = {program.data(), option.data(), name.data(), nullptr};
-        int rc = arcsift_main(3, argv);
-        platform_out = stdout;
-        platform_err = stderr;
+        Arguments arguments({"-1", path});
+        int rc = arcsift_main(arguments.count(), arguments.vector());
         platform_faults = PlatformFaults{};
 
         std::string expected;
@@ -135,11 +112,9 @@ TEST(ShrinkingArchive, EndsOnTheFailedReadWithTheNamesReadBefore)
             expected += member_name(i) + "\n";
         expected += c.after_names;
         EXPECT_EQ(rc, 51) << c.what;
-        EXPECT_EQ(read_all(out), expected) << c.what;
-        EXPECT_EQ(read_all(err), "") << c.what;
+        EXPECT_EQ(streams.out_text(), expected) << c.what;
+        EXPECT_EQ(streams.err_text(), "") << c.what;
         EXPECT_EQ(std::filesystem::file_size(path), (uintmax_t)c.shrink_to) << c.what;
-        fclose(out);
-        fclose(err);
     }
     std::filesystem::remove(path);
 }
@@ -170,30 +145,16 @@ TEST(RefusedArchive, IsReportedWithItsNameAndNothingListed)
     std::string path = (std::filesystem::temp_directory_path() /
                         ("arcsift-refused-" + std::to_string(getpid()) + ".zip"))
                            .string();
-    std::vector<uint8_t> archive = sixty_member_archive();
-    FILE *file = fopen(path.c_str(), "wb");
-    ASSERT_NE(file, nullptr);
-    ASSERT_EQ(fwrite(archive.data(), 1, archive.size(), file), archive.size());
-    fclose(file);
+    ASSERT_NO_FATAL_FAILURE(write_file(path, sixty_member_archive()));
     for (const RefusalCase &c : refusal_cases) {
-        FILE *out = tmpfile();
-        FILE *err = tmpfile();
-        platform_out = out;
-        platform_err = err;
+        CapturedStreams streams;
         platform_faults = c.faults;
-        std::vector<char> program(std::begin("arcsift"), std::end("arcsift"));
-        std::vector<char> name(path.begin(), path.end());
-        name.push_back(0);
-        char *argv[] = {program.data(), name.data(), nullptr};
-        int rc = arcsift_main(2, argv);
-        platform_out = stdout;
-        platform_err = stderr;
+        Arguments arguments({path});
+        int rc = arcsift_main(arguments.count(), arguments.vector());
         platform_faults = PlatformFaults{};
         EXPECT_EQ(rc, c.exit_code) << c.what;
-        EXPECT_EQ(read_all(out), "") << c.what;
-        EXPECT_EQ(read_all(err), c.error_before_name + path + c.error_after_name) << c.what;
-        fclose(out);
-        fclose(err);
+        EXPECT_EQ(streams.out_text(), "") << c.what;
+        EXPECT_EQ(streams.err_text(), c.error_before_name + path + c.error_after_name) << c.what;
     }
     std::filesystem::remove(path);
 }

@@ -13,78 +13,10 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "test_support.h"
 
 namespace
 {
-
-std::string read_all(FILE *file)
-{
-    fflush(file);
-    rewind(file);
-    std::string text;
-    char chunk[4096];
-    size_t got;
-    while ((got = fread(chunk, 1, sizeof chunk, file)) > 0)
-        text.append(chunk, got);
-    return text;
-}
-
-// Points both printers at files of their own for the life of the object.
-class CapturedStreams
-{
-  public:
-    CapturedStreams() : saved_out(platform_out), saved_err(platform_err)
-    {
-        platform_out = out = tmpfile();
-        platform_err = err = tmpfile();
-    }
-    ~CapturedStreams()
-    {
-        platform_out = saved_out;
-        platform_err = saved_err;
-        fclose(out);
-        fclose(err);
-    }
-    std::string out_text() const { return read_all(out); }
-    std::string err_text() const { return read_all(err); }
-
-  private:
-    FILE *saved_out;
-    FILE *saved_err;
-    FILE *out;
-    FILE *err;
-};
-
-// An argument vector that owns its strings, program name first.
-class Arguments
-{
-  public:
-    explicit Arguments(const std::vector<std::string> &words)
-    {
-        strings.push_back("arcsift");
-        strings.insert(strings.end(), words.begin(), words.end());
-        for (std::string &s : strings)
-            pointers.push_back(&s[0]);
-        pointers.push_back(nullptr);
-    }
-    int count() const { return (int)strings.size(); }
-    char **vector() { return pointers.data(); }
-
-  private:
-    std::vector<std::string> strings;
-    std::vector<char *> pointers;
-};
-
-const char usage_text[] = "   Arcsift:  Archivescope v1.0 of 20 August 92\n"
-                          "\n"
-                          "   Usage:  arcsift [-1smlvht] file[.zip] [filespec...]\n"
-                          "     -1  list filenames only, one per line (useful for pipes)\n"
-                          "     -s  list zipfile info in short Unix \"ls -l\" format:  default\n"
-                          "     -m  list zipfile info in medium Unix \"ls -l\" format\n"
-                          "     -l  list zipfile info in long Unix \"ls -l\" format\n"
-                          "     -v  list zipfile information in verbose, multi-page format\n"
-                          "     -h  list header line\n"
-                          "     -t  list totals for files listed or for all files\n";
 
 struct WordCountCase {
     const char *text;
@@ -325,12 +257,7 @@ class ResolveArchiveName : public ::testing::Test
   protected:
     void SetUp() override
     {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "arcsift-options-XXXXXX").string();
-        std::vector<char> name(pattern.begin(), pattern.end());
-        name.push_back(0);
-        ASSERT_NE(mkdtemp(name.data()), nullptr);
-        dir = name.data();
+        ASSERT_NO_FATAL_FAILURE(make_temp_directory("arcsift-options", &dir));
         platform_faults = PlatformFaults{};
     }
     void TearDown() override
@@ -339,30 +266,20 @@ class ResolveArchiveName : public ::testing::Test
         platform_faults = PlatformFaults{};
         std::filesystem::remove_all(dir);
     }
-    void write_file(const std::string &name, size_t size) const
-    {
-        FILE *file = fopen(name.c_str(), "wb");
-        ASSERT_NE(file, nullptr);
-        std::vector<char> bytes(size, 'z');
-        if (size > 0) { // an empty vector's data() may be null
-            ASSERT_EQ(fwrite(bytes.data(), 1, size, file), size);
-        }
-        ASSERT_EQ(fclose(file), 0);
-    }
     std::string dir;
 };
 
 TEST_F(ResolveArchiveName, FindsTheNameAsTypedOrWithZipAppended)
 {
-    ASSERT_NO_FATAL_FAILURE(write_file(dir + "/plain.zip", 123));
-    ASSERT_NO_FATAL_FAILURE(write_file(dir + "/bare.zip", 4567));
-    ASSERT_NO_FATAL_FAILURE(write_file(dir + "/both", 11));
-    ASSERT_NO_FATAL_FAILURE(write_file(dir + "/both.zip", 22));
-    ASSERT_NO_FATAL_FAILURE(write_file(dir + "/empty", 0));
+    ASSERT_NO_FATAL_FAILURE(write_file(dir + "/plain.zip", std::string(123, 'z')));
+    ASSERT_NO_FATAL_FAILURE(write_file(dir + "/bare.zip", std::string(4567, 'z')));
+    ASSERT_NO_FATAL_FAILURE(write_file(dir + "/both", std::string(11, 'z')));
+    ASSERT_NO_FATAL_FAILURE(write_file(dir + "/both.zip", std::string(22, 'z')));
+    ASSERT_NO_FATAL_FAILURE(write_file(dir + "/empty", std::string(0, 'z')));
     ASSERT_TRUE(std::filesystem::create_directory(dir + "/folder"));
-    ASSERT_NO_FATAL_FAILURE(write_file(dir + "/folder.zip", 77));
+    ASSERT_NO_FATAL_FAILURE(write_file(dir + "/folder.zip", std::string(77, 'z')));
     ASSERT_TRUE(std::filesystem::create_directory(dir + "/folder2.zip"));
-    ASSERT_NO_FATAL_FAILURE(write_file(dir + "/folder2.zip.zip", 5));
+    ASSERT_NO_FATAL_FAILURE(write_file(dir + "/folder2.zip.zip", std::string(5, 'z')));
 
     struct Case {
         std::string typed;
@@ -427,7 +344,7 @@ TEST_F(ResolveArchiveName, AnEmptyNameTriesDotZip)
         EXPECT_EQ(streams.err_text(), "error:  can't find zipfile [ .zip ]\n");
         release_resolved_name();
     }
-    EXPECT_NO_FATAL_FAILURE(write_file(".zip", 31));
+    EXPECT_NO_FATAL_FAILURE(write_file(".zip", std::string(31, 'z')));
     {
         CapturedStreams streams;
         const char *resolved = nullptr;
@@ -466,7 +383,7 @@ TEST_F(ResolveArchiveName, LongNamesAreKeptWhole)
     }
     std::string typed = deep + "/archive";
     ASSERT_GT(typed.size(), 1000u);
-    ASSERT_NO_FATAL_FAILURE(write_file(typed + ".zip", 999));
+    ASSERT_NO_FATAL_FAILURE(write_file(typed + ".zip", std::string(999, 'z')));
     {
         CapturedStreams streams;
         const char *resolved = nullptr;

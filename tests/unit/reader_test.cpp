@@ -8,12 +8,14 @@
 #include <cstring>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
 #include "archive/layout.h"
 #include "platform/platform.h"
+#include "test_support.h"
 
 namespace
 {
@@ -33,18 +35,6 @@ std::vector<uint8_t> pattern_file(size_t size)
     return bytes;
 }
 
-std::string read_all(FILE *file)
-{
-    fflush(file);
-    rewind(file);
-    std::string text;
-    char chunk[4096];
-    size_t got;
-    while ((got = fread(chunk, 1, sizeof chunk, file)) > 0)
-        text.append(chunk, got);
-    return text;
-}
-
 const char seek_before_start_message[] =
     "error:  attempt to seek before beginning of zipfile\n"
     "  (please check that you have transferred or created the zipfile in the\n"
@@ -55,63 +45,31 @@ class ReaderTest : public ::testing::Test
   protected:
     void SetUp() override
     {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "arcsift-reader-XXXXXX").string();
-        std::vector<char> name(pattern.begin(), pattern.end());
-        name.push_back(0);
-        ASSERT_NE(mkdtemp(name.data()), nullptr);
-        dir = name.data();
+        ASSERT_NO_FATAL_FAILURE(make_temp_directory("arcsift-reader", &dir));
         path = dir + "/archive.zip";
         wide_offsets = false;
         platform_faults = PlatformFaults{};
-        saved_out = platform_out;
-        saved_err = platform_err;
-        out_capture = tmpfile();
-        err_capture = tmpfile();
-        ASSERT_NE(out_capture, nullptr);
-        ASSERT_NE(err_capture, nullptr);
-        platform_out = out_capture;
-        platform_err = err_capture;
+        captured.emplace();
+        ASSERT_NE(captured->out(), nullptr);
+        ASSERT_NE(captured->err(), nullptr);
     }
 
     void TearDown() override
     {
         platform_faults = PlatformFaults{};
-        platform_out = saved_out;
-        platform_err = saved_err;
-        fclose(out_capture);
-        fclose(err_capture);
-        close_archive();
+        captured.reset();
+        close_reader(&in);
         std::filesystem::remove_all(dir);
-    }
-
-    void close_archive()
-    {
-        if (in.handle != nullptr)
-            platform_close(in.handle);
-        free(in.buffer);
-        in = ArchiveInput{};
     }
 
     // Writes the file and sets the reader up as start-up leaves it: nothing
     // loaded, every position and count zero, the buffer cleared.
     void open_archive(const std::vector<uint8_t> &bytes)
     {
-        close_archive();
+        close_reader(&in);
         contents = bytes;
-        FILE *file = fopen(path.c_str(), "wb");
-        ASSERT_NE(file, nullptr);
-        if (!bytes.empty()) { // an empty vector's data() may be null
-            ASSERT_EQ(fwrite(bytes.data(), 1, bytes.size(), file), bytes.size());
-        }
-        ASSERT_EQ(fclose(file), 0);
-        in.archive_name = path.c_str();
-        in.archive_size = (int64_t)bytes.size();
-        in.buffer = (uint8_t *)malloc(BLOCK_SIZE + CARRY_SIZE);
-        ASSERT_NE(in.buffer, nullptr);
-        memset(in.buffer, 0, BLOCK_SIZE + CARRY_SIZE);
-        in.handle = platform_open(path.c_str());
-        ASSERT_NE(in.handle, nullptr);
+        ASSERT_NO_FATAL_FAILURE(write_file(path, bytes));
+        ASSERT_NO_FATAL_FAILURE(open_reader(&in, path.c_str(), (int64_t)bytes.size()));
     }
 
     std::vector<uint8_t> file_bytes(int64_t from, size_t count) const
@@ -132,23 +90,11 @@ class ReaderTest : public ::testing::Test
         }
     }
 
-    // Any read of the file from here on fails, and leaves its
-    // countdown at zero: a countdown still at 1 proves there was none.
-    static void forbid_file_access() { platform_faults.read_fails_at = 1; }
-    static void expect_no_file_access()
-    {
-        EXPECT_EQ(platform_faults.read_fails_at, 1) << "the file was read";
-        platform_faults = PlatformFaults{};
-    }
-
     std::string dir;
     std::string path;
     std::vector<uint8_t> contents;
     ArchiveInput in{};
-    FILE *saved_out = nullptr;
-    FILE *saved_err = nullptr;
-    FILE *out_capture = nullptr;
-    FILE *err_capture = nullptr;
+    std::optional<CapturedStreams> captured;
 };
 
 TEST_F(ReaderTest, CountOfZeroReturnsZeroWithoutTouchingTheFile)
@@ -337,19 +283,19 @@ TEST_F(ReaderTest, SeekBeforeTheStartOfTheFileIsRefusedWithTheMessage)
         ASSERT_EQ(read_bytes(&in, skipped, sizeof skipped), 10);
         in.compensation = c.compensation;
         ArchiveInput before = in;
-        rewind(err_capture);
-        ASSERT_EQ(ftruncate(fileno(err_capture), 0), 0);
+        rewind(captured->err());
+        ASSERT_EQ(ftruncate(fileno(captured->err()), 0), 0);
 
         forbid_file_access();
         EXPECT_EQ(seek_archive(&in, c.offset), 3);
         expect_no_file_access();
-        EXPECT_EQ(read_all(err_capture), seek_before_start_message);
+        EXPECT_EQ(captured->err_text(), seek_before_start_message);
         EXPECT_EQ(in.buffer_offset, before.buffer_offset);
         EXPECT_EQ(in.cursor, before.cursor);
         EXPECT_EQ(in.remaining, before.remaining);
         EXPECT_EQ(in.compensation, before.compensation);
     }
-    EXPECT_EQ(read_all(out_capture), "");
+    EXPECT_EQ(captured->out_text(), "");
 }
 
 struct PastEndSeekCase {
@@ -371,7 +317,7 @@ TEST_F(ReaderTest, SeekToABlockAtOrBeyondTheEndReturnsReadFailed)
         EXPECT_EQ(seek_archive(&in, c.offset), 51);
     }
     // Nothing readable there is not worth a message of its own.
-    EXPECT_EQ(read_all(err_capture), "");
+    EXPECT_EQ(captured->err_text(), "");
 }
 
 // The last block of a 2148-byte file holds 100 bytes; a seek beyond them but
