@@ -154,10 +154,28 @@ void platform_setup_streams(void)
     setvbuf(stderr, nullptr, _IONBF, 0);
 }
 
+// Formats into what is gathered, when it fits; returns -1 when it does not.
+static int gather_formatted(const char *format, va_list arguments)
+{
+    size_t room = sizeof out_gathered - out_gathered_length;
+    int length = vsnprintf(out_gathered + out_gathered_length, room, format, arguments);
+    if (length < 0 || (size_t)length >= room)
+        return -1;
+    out_gathered_length += (size_t)length;
+    return length;
+}
+
 int out_printf(const char *format, ...)
 {
-    hand_over_gathered();
     va_list arguments;
+    if (out_gathering) {
+        va_start(arguments, format);
+        int gathered = gather_formatted(format, arguments);
+        va_end(arguments);
+        if (gathered >= 0)
+            return gathered;
+    }
+    hand_over_gathered();
     va_start(arguments, format);
     int written = vfprintf(platform_out, format, arguments);
     va_end(arguments);

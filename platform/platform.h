@@ -58,9 +58,9 @@ int out_printf(const char *format, ...) __attribute__((format(printf, 1, 2)));
 // Writes bytes to the output stream as they stand.
 void out_write(const char *bytes, size_t length);
 
-// While on, out_write gathers its bytes and hands them to the output stream
-// in large pieces, always before anything else is written to either stream
-// and at platform_flush_out. Meant for output that is not a terminal, where
+// While on, out_write and out_printf gather their bytes and hand them to the
+// output stream in large pieces, always before anything is written to the
+// error stream and at platform_flush_out. Meant for output that is not a terminal, where
 // each line need not appear as soon as it is complete.
 void platform_gather_output(bool on);
 int err_printf(const char *format, ...) __attribute__((format(printf, 1, 2)));
