@@ -1,0 +1,112 @@
+// tests/unit/test_support.cpp: one copy of the set-up the unit tests share.
+#include "test_support.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <gtest/gtest.h>
+
+#include "platform/platform.h"
+
+std::string read_all(FILE *file)
+{
+    fflush(file);
+    rewind(file);
+    std::string text;
+    char chunk[4096];
+    size_t got;
+    while ((got = fread(chunk, 1, sizeof chunk, file)) > 0)
+        text.append(chunk, got);
+    return text;
+}
+
+void make_temp_directory(const char *prefix, std::string *dir)
+{
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / (std::string(prefix) + "-XXXXXX")).string();
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back(0);
+    ASSERT_NE(mkdtemp(name.data()), nullptr);
+    *dir = name.data();
+}
+
+void write_file(const std::string &path, const std::vector<uint8_t> &bytes)
+{
+    FILE *file = fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    if (!bytes.empty()) { // an empty vector's data() may be null
+        ASSERT_EQ(fwrite(bytes.data(), 1, bytes.size(), file), bytes.size());
+    }
+    ASSERT_EQ(fclose(file), 0);
+}
+
+void write_file(const std::string &path, const std::string &text)
+{
+    write_file(path, std::vector<uint8_t>(text.begin(), text.end()));
+}
+
+void open_reader(ArchiveInput *in, const char *name, int64_t size)
+{
+    in->archive_name = name;
+    in->archive_size = size;
+    in->buffer = (uint8_t *)malloc(BLOCK_SIZE + CARRY_SIZE);
+    ASSERT_NE(in->buffer, nullptr);
+    memset(in->buffer, 0, BLOCK_SIZE + CARRY_SIZE);
+    in->handle = platform_open(name);
+    ASSERT_NE(in->handle, nullptr);
+}
+
+void close_reader(ArchiveInput *in)
+{
+    if (in->handle != nullptr)
+        platform_close(in->handle);
+    free(in->buffer);
+    *in = ArchiveInput{};
+}
+
+CapturedStreams::CapturedStreams() : saved_out(platform_out), saved_err(platform_err)
+{
+    platform_out = out_file = tmpfile();
+    platform_err = err_file = tmpfile();
+}
+
+CapturedStreams::~CapturedStreams()
+{
+    platform_out = saved_out;
+    platform_err = saved_err;
+    if (out_file != nullptr)
+        fclose(out_file);
+    if (err_file != nullptr)
+        fclose(err_file);
+}
+
+Arguments::Arguments(const std::vector<std::string> &words)
+{
+    strings.push_back("arcsift");
+    strings.insert(strings.end(), words.begin(), words.end());
+    for (std::string &s : strings)
+        pointers.push_back(&s[0]);
+    pointers.push_back(nullptr);
+}
+
+void forbid_file_access()
+{
+    platform_faults.read_fails_at = 1;
+}
+
+void expect_no_file_access()
+{
+    EXPECT_EQ(platform_faults.read_fails_at, 1) << "the file was read";
+    platform_faults = PlatformFaults{};
+}
+
+const char usage_text[] = "   Arcsift:  Archivescope v1.0 of 20 August 92\n"
+                          "\n"
+                          "   Usage:  arcsift [-1smlvht] file[.zip] [filespec...]\n"
+                          "     -1  list filenames only, one per line (useful for pipes)\n"
+                          "     -s  list zipfile info in short Unix \"ls -l\" format:  default\n"
+                          "     -m  list zipfile info in medium Unix \"ls -l\" format\n"
+                          "     -l  list zipfile info in long Unix \"ls -l\" format\n"
+                          "     -v  list zipfile information in verbose, multi-page format\n"
+                          "     -h  list header line\n"
+                          "     -t  list totals for files listed or for all files\n";

@@ -1,0 +1,81 @@
+// tests/unit/test_support.h: helpers the unit tests share. They run the
+// program's code on real files and real streams, so each test needs the
+// same few steps: a scratch directory, a file written in it, the reader
+// opened on it, the printers pointed at files that can be read back.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "archive/reader.h"
+
+// All that was written to file so far, read back from its start.
+std::string read_all(FILE *file);
+
+// Makes a directory of its own under the system's temporary directory, its
+// name prefix followed by six random characters, and stores its path in
+// *dir. A failure is fatal: call under ASSERT_NO_FATAL_FAILURE.
+void make_temp_directory(const char *prefix, std::string *dir);
+
+// Writes bytes (or text) as the whole file at path, replacing any file
+// there. A failure to create, write or close it is fatal: call under
+// ASSERT_NO_FATAL_FAILURE.
+void write_file(const std::string &path, const std::vector<uint8_t> &bytes);
+void write_file(const std::string &path, const std::string &text);
+
+// Sets *in up as start-up leaves the reader, on the file name of size
+// bytes: the file open, the block and its carry area cleared, every
+// position and count zero. name must outlive the reader. A failure is
+// fatal: call under ASSERT_NO_FATAL_FAILURE.
+void open_reader(ArchiveInput *in, const char *name, int64_t size);
+
+// Closes what open_reader opened and leaves *in zeroed; harmless when
+// nothing is open.
+void close_reader(ArchiveInput *in);
+
+// Points both printers at temporary files of their own for the life of
+// the object, then back at the streams they named before. out() or err()
+// is null when no temporary file could be made.
+class CapturedStreams
+{
+  public:
+    CapturedStreams();
+    ~CapturedStreams();
+    CapturedStreams(const CapturedStreams &) = delete;
+    CapturedStreams &operator=(const CapturedStreams &) = delete;
+
+    FILE *out() const { return out_file; }
+    FILE *err() const { return err_file; }
+    std::string out_text() const { return read_all(out_file); }
+    std::string err_text() const { return read_all(err_file); }
+
+  private:
+    FILE *saved_out;
+    FILE *saved_err;
+    FILE *out_file;
+    FILE *err_file;
+};
+
+// An argument vector that owns its strings, program name first, ending in
+// a null pointer as the program receives it.
+class Arguments
+{
+  public:
+    explicit Arguments(const std::vector<std::string> &words);
+    int count() const { return (int)strings.size(); }
+    char **vector() { return pointers.data(); }
+
+  private:
+    std::vector<std::string> strings;
+    std::vector<char *> pointers;
+};
+
+// Any read of the file from here on fails, and leaves its countdown at
+// zero: a countdown still at 1 proves there was none.
+void forbid_file_access();
+void expect_no_file_access();
+
+// The text the program prints for a command line with no archive or with
+// a letter it does not know, byte for byte.
+extern const char usage_text[];
