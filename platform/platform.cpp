@@ -18,12 +18,12 @@ FILE *platform_err = stderr;
 // that would show it; the first error is kept for the end of the run.
 static int out_write_error = 0;
 
-// Lines built in memory are gathered here and handed to the output stream
-// in large pieces, of which the stream writes the whole 4096-byte blocks at
-// once: a long listing then costs a few system calls where it cost one a
-// block. The gathered bytes are handed over before anything else reaches
-// either stream, so each descriptor receives the same bytes in the same
-// order relative to the other as with no gathering at all.
+// Output is gathered here and handed to the output stream in large pieces,
+// of which the stream writes the whole 4096-byte blocks at once: a long
+// listing then costs a few system calls where it cost one a block. The
+// gathered bytes are handed over before anything reaches the error stream,
+// so each descriptor receives the same bytes, in the same order relative to
+// the other, as with no gathering at all.
 static char out_gathered[32768];
 static size_t out_gathered_length = 0;
 static bool out_gathering = false;
@@ -84,7 +84,6 @@ FILE *platform_open(const char *path)
         close(descriptor);
         return nullptr;
     }
-    setvbuf(file, nullptr, _IONBF, 0); // each block read is one system read
     opened_path = path;
     return file;
 }

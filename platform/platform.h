@@ -27,8 +27,8 @@ struct PathStatus {
 // Fills status and returns true when the path exists; false when it does not.
 bool platform_stat(const char *path, PathStatus *status);
 
-// Opens path read-only, binary, unbuffered (the reader keeps its own block).
-// A FIFO or device opens without waiting for a writer. Returns nullptr
+// Opens path read-only, binary; every read is a positioned read of the
+// reader's own block. A FIFO or device opens without waiting for a writer. Returns nullptr
 // when it cannot be opened.
 FILE *platform_open(const char *path);
 
