@@ -9,6 +9,7 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 #include "archive/field_reader.h"
 #include "archive/layout.h"
@@ -99,81 +100,69 @@ static void expect_columns(const std::string &line, const Column *columns, size_
     }
 }
 
-TEST(EntryLineColumns, ShortFormatAtUsualWidths)
-{
-    LineCase c = usual("short", FORMAT_SHORT,
-                       "-rw-r--r--  2.0 unx 7654321 b- defN  5-Aug-92 14:03 dir/name.txt\n");
-    int rc = -1;
-    std::string line = print_line(c, &rc);
-    EXPECT_EQ(rc, RESULT_OK);
-    EXPECT_EQ(line, c.expected);
-    static const Column columns[] = {
-        {1, 15, "-rw-r--r--  2.0"},
-        {16, 16, " "},
-        {17, 19, "unx"},
-        {20, 20, " "},
-        {21, 27, "7654321"},
-        {28, 28, " "},
-        {29, 30, "b-"},
-        {31, 31, " "},
-        {32, 35, "defN"},
-        {36, 36, " "},
-        {37, 51, " 5-Aug-92 14:03"},
-        {52, 52, " "},
-        {53, 65, "dir/name.txt\n"},
-    };
-    expect_columns(line, columns, sizeof columns / sizeof columns[0], c.what);
-}
+struct ColumnCase {
+    ListingFormat format;
+    const char *expected;
+    std::vector<Column> columns;
+};
 
-TEST(EntryLineColumns, MediumFormatAtUsualWidths)
-{
-    // 1234567 of 7654321 bytes saved: 83.8%, shown as 84%
-    LineCase c = usual("medium", FORMAT_MEDIUM,
-                       "-rw-r--r--  2.0 unx 7654321 b- 84% defN  5-Aug-92 14:03 dir/name.txt\n");
-    int rc = -1;
-    std::string line = print_line(c, &rc);
-    EXPECT_EQ(rc, RESULT_OK);
-    EXPECT_EQ(line, c.expected);
-    static const Column columns[] = {
-        {1, 15, "-rw-r--r--  2.0"},
-        {17, 19, "unx"},
-        {21, 27, "7654321"},
-        {29, 30, "b-"},
-        {31, 34, " 84%"},
-        {35, 35, " "},
-        {36, 39, "defN"},
-        {40, 40, " "},
-        {41, 55, " 5-Aug-92 14:03"},
-        {56, 56, " "},
-        {57, 69, "dir/name.txt\n"},
-    };
-    expect_columns(line, columns, sizeof columns / sizeof columns[0], c.what);
-}
+// 1234567 of 7654321 bytes saved: 83.8%, shown as 84% in the medium format.
+static const ColumnCase column_cases[] = {
+    {FORMAT_SHORT,
+     "-rw-r--r--  2.0 unx 7654321 b- defN  5-Aug-92 14:03 dir/name.txt\n",
+     {{1, 15, "-rw-r--r--  2.0"},
+      {16, 16, " "},
+      {17, 19, "unx"},
+      {20, 20, " "},
+      {21, 27, "7654321"},
+      {28, 28, " "},
+      {29, 30, "b-"},
+      {31, 31, " "},
+      {32, 35, "defN"},
+      {36, 36, " "},
+      {37, 51, " 5-Aug-92 14:03"},
+      {52, 52, " "},
+      {53, 65, "dir/name.txt\n"}}},
+    {FORMAT_MEDIUM,
+     "-rw-r--r--  2.0 unx 7654321 b- 84% defN  5-Aug-92 14:03 dir/name.txt\n",
+     {{1, 15, "-rw-r--r--  2.0"},
+      {17, 19, "unx"},
+      {21, 27, "7654321"},
+      {29, 30, "b-"},
+      {31, 34, " 84%"},
+      {35, 35, " "},
+      {36, 39, "defN"},
+      {40, 40, " "},
+      {41, 55, " 5-Aug-92 14:03"},
+      {56, 56, " "},
+      {57, 69, "dir/name.txt\n"}}},
+    {FORMAT_LONG,
+     "-rw-r--r--  2.0 unx 7654321 b- 1234567 defN  5-Aug-92 14:03 dir/name.txt\n",
+     {{1, 15, "-rw-r--r--  2.0"},
+      {17, 19, "unx"},
+      {21, 27, "7654321"},
+      {29, 30, "b-"},
+      {31, 31, " "},
+      {32, 38, "1234567"},
+      {39, 39, " "},
+      {40, 43, "defN"},
+      {44, 44, " "},
+      {45, 59, " 5-Aug-92 14:03"},
+      {60, 60, " "},
+      {61, 73, "dir/name.txt\n"}}},
+};
 
-TEST(EntryLineColumns, LongFormatAtUsualWidths)
+TEST(EntryLineColumns, EachFormatAtUsualWidths)
 {
-    LineCase c =
-        usual("long", FORMAT_LONG,
-              "-rw-r--r--  2.0 unx 7654321 b- 1234567 defN  5-Aug-92 14:03 dir/name.txt\n");
-    int rc = -1;
-    std::string line = print_line(c, &rc);
-    EXPECT_EQ(rc, RESULT_OK);
-    EXPECT_EQ(line, c.expected);
-    static const Column columns[] = {
-        {1, 15, "-rw-r--r--  2.0"},
-        {17, 19, "unx"},
-        {21, 27, "7654321"},
-        {29, 30, "b-"},
-        {31, 31, " "},
-        {32, 38, "1234567"},
-        {39, 39, " "},
-        {40, 43, "defN"},
-        {44, 44, " "},
-        {45, 59, " 5-Aug-92 14:03"},
-        {60, 60, " "},
-        {61, 73, "dir/name.txt\n"},
-    };
-    expect_columns(line, columns, sizeof columns / sizeof columns[0], c.what);
+    static const char *const names[] = {"", "", "", "short", "medium", "long"};
+    for (const ColumnCase &column_case : column_cases) {
+        LineCase c = usual(names[column_case.format], column_case.format, column_case.expected);
+        int rc = -1;
+        std::string line = print_line(c, &rc);
+        EXPECT_EQ(rc, RESULT_OK) << c.what;
+        EXPECT_EQ(line, c.expected) << c.what;
+        expect_columns(line, column_case.columns.data(), column_case.columns.size(), c.what);
+    }
 }
 
 // Every attribute text keeps the field at 15 columns, so the host stays at
