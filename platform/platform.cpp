@@ -193,20 +193,26 @@ int err_printf(const char *format, ...)
     return written;
 }
 
-void out_write(const char *bytes, size_t length)
+// Built in place when nothing is gathered (a terminal), then written.
+static char out_scratch[OUT_RESERVE_LIMIT];
+static bool reserved_scratch = false;
+
+char *out_reserve(size_t length)
 {
-    if (!out_gathering) {
-        write_out(bytes, length);
-        return;
-    }
+    reserved_scratch = !out_gathering;
+    if (reserved_scratch)
+        return out_scratch;
     if (length > sizeof out_gathered - out_gathered_length)
         hand_over_gathered();
-    if (length >= sizeof out_gathered) {
-        write_out(bytes, length);
-        return;
-    }
-    memcpy(out_gathered + out_gathered_length, bytes, length);
-    out_gathered_length += length;
+    return out_gathered + out_gathered_length;
+}
+
+void out_commit(const char *end)
+{
+    if (reserved_scratch)
+        write_out(out_scratch, (size_t)(end - out_scratch));
+    else
+        out_gathered_length = (size_t)(end - out_gathered);
 }
 
 void platform_gather_output(bool on)

@@ -55,10 +55,14 @@ extern FILE *platform_err;
 void platform_setup_streams(void);
 
 int out_printf(const char *format, ...) __attribute__((format(printf, 1, 2)));
-// Writes bytes to the output stream as they stand.
-void out_write(const char *bytes, size_t length);
+// Room for up to OUT_RESERVE_LIMIT bytes of output to be built in place,
+// where they are gathered when possible, saving a copy; out_commit with the
+// end of what was built then writes it. One reservation at a time.
+enum { OUT_RESERVE_LIMIT = 8192 };
+char *out_reserve(size_t length);
+void out_commit(const char *end);
 
-// While on, out_write and out_printf gather their bytes and hand them to the
+// While on, out_printf and out_commit gather their bytes and hand them to the
 // output stream in large pieces, always before anything is written to the
 // error stream and at platform_flush_out. Meant for output that is not a terminal, where
 // each line need not appear as soon as it is complete.

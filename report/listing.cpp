@@ -252,8 +252,6 @@ int print_entry_line(void)
     const CentralEntryHeader *header = &central_entry_header;
     char shown[NAME_CAPACITY];
     const char *name = displayed_name(entry_name, out_is_terminal, shown);
-    char line[LINE_SIZE];
-    char *end = put_entry_line(line, header, name);
-    out_write(line, (size_t)(end - line));
+    out_commit(put_entry_line(out_reserve(LINE_SIZE), header, name));
     return skip_extra_and_comment(&archive_input, header->extra_length, header->comment_length);
 }

@@ -212,29 +212,28 @@ int print_entry_report(void)
     const CentralEntryHeader *header = &central_entry_header;
     ArchiveInput *in = &archive_input;
     char shown[NAME_CAPACITY];
-    char report[REPORT_SIZE];
-    char *at = put_origin_lines(report, header, displayed_name(entry_name, out_is_terminal, shown));
+    char *at = put_origin_lines(out_reserve(REPORT_SIZE), header,
+                                displayed_name(entry_name, out_is_terminal, shown));
     at = put_storage_lines(at, header);
     at = put_host_attribute_line(at, header);
     at = put_dos_attribute_line(at, header);
     at = put_local_offset_line(at, header);
     // Most members have neither an extra field nor a comment, and their
-    // report goes out in one write; lines built ahead of a field that must
-    // be read are written first, so they come before anything it prints.
+    // report goes out in one piece; lines built ahead of a field that must
+    // be read are committed first, so they come before anything it prints.
     if (header->extra_length == 0) {
         at = PUT_LITERAL(at, "\n");
     } else {
-        out_write(report, (size_t)(at - report));
-        at = report;
+        out_commit(at);
         int s = print_extra_field_note(in, header);
         if (s != RESULT_OK)
             return s;
+        at = out_reserve(REPORT_SIZE);
     }
     if (header->comment_length == 0) {
-        at = PUT_LITERAL(at, "  There is no file comment.\n");
-        out_write(report, (size_t)(at - report));
+        out_commit(PUT_LITERAL(at, "  There is no file comment.\n"));
         return RESULT_OK;
     }
-    out_write(report, (size_t)(at - report));
+    out_commit(at);
     return print_member_comment(in, header);
 }

@@ -59,20 +59,16 @@ static void print_name_line(void)
 {
     char shown[NAME_CAPACITY];
     const char *name = displayed_name(entry_name, out_is_terminal, shown);
-    char line[NAME_CAPACITY + 1];
-    char *end = put_text(line, name);
-    end = put_char(end, '\n');
-    out_write(line, (size_t)(end - line));
+    char *end = put_text(out_reserve(NAME_CAPACITY + 1), name);
+    out_commit(put_char(end, '\n'));
 }
 
 // "%s\nCentral directory entry #%d:\n" with a form feed, then the dashes.
 static void print_verbose_heading(uint16_t index)
 {
-    char heading[64];
-    char *at = PUT_LITERAL(heading, "\f\nCentral directory entry #");
+    char *at = PUT_LITERAL(out_reserve(64), "\f\nCentral directory entry #");
     at = put_unsigned(at, index, 0, ' ');
-    at = PUT_LITERAL(at, ":\n---------------------------\n\n");
-    out_write(heading, (size_t)(at - heading));
+    out_commit(PUT_LITERAL(at, ":\n---------------------------\n\n"));
 }
 
 static int print_member(ArchiveInput *in, uint16_t index)
