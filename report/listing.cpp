@@ -44,7 +44,7 @@ int method_index(uint16_t method)
 }
 
 // One-line style "%2u-%s-%u %02u:%02u", verbose "%u %s %u %02u:%02u:%02u".
-static char *put_entry_datetime(char *at, uint16_t dos_date, uint16_t dos_time)
+char *put_entry_datetime(char *at, uint16_t dos_date, uint16_t dos_time)
 {
     unsigned day = dos_date & 0x1F;
     unsigned month = (dos_date >> 5) & 0x0F;

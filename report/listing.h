@@ -22,6 +22,8 @@ int method_index(uint16_t method);
 // The member's date and time in the one-line style (" 5-Aug-92 14:03") or,
 // when the format is verbose, the verbose style ("5 Aug 1992 14:03:08").
 void format_entry_datetime(uint16_t dos_date, uint16_t dos_time, char text[DATETIME_SIZE]);
+// The same text appended at `at`, as the text builders do; returns its end.
+char *put_entry_datetime(char *at, uint16_t dos_date, uint16_t dos_time);
 
 // The ten characters of "ls -l" for a Unix mode, terminated.
 void unix_mode_string(uint16_t mode, char text[MODE_STRING_SIZE]);

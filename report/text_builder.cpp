@@ -26,15 +26,8 @@ static char *put_power_of_two(char *at, unsigned long value, unsigned shift, int
     return end;
 }
 
-char *put_hex(char *at, unsigned long value, int digits, bool upper)
+char *put_hex_digits(char *at, unsigned long value, int digits, bool upper)
 {
-    // Eight digits of a 32-bit value, the common case (CRCs and offsets).
-    if (digits == 8 && value <= 0xFFFFFFFFUL) {
-        const char *symbols = upper ? "0123456789ABCDEF" : "0123456789abcdef";
-        for (int i = 7; i >= 0; --i, value >>= 4)
-            at[i] = symbols[value & 0xF];
-        return at + 8;
-    }
     return put_power_of_two(at, value, 4, digits, upper);
 }
 

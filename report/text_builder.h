@@ -108,7 +108,18 @@ inline char *put_unsigned(char *at, unsigned long value, int width, char fill)
 }
 char *put_signed(char *at, long value, int width); // %3ld, %9ld, %d
 // At least digits digits: %.8lX (upper), %.8lx, %02X.
-char *put_hex(char *at, unsigned long value, int digits, bool upper);
+char *put_hex_digits(char *at, unsigned long value, int digits, bool upper);
+inline char *put_hex(char *at, unsigned long value, int digits, bool upper)
+{
+    // Eight digits of a 32-bit value, the common case (CRCs and offsets).
+    if (digits == 8 && value <= 0xFFFFFFFFUL) {
+        const char *symbols = upper ? "0123456789ABCDEF" : "0123456789abcdef";
+        for (int i = 7; i >= 0; --i, value >>= 4)
+            at[i] = symbols[value & 0xF];
+        return at + 8;
+    }
+    return put_hex_digits(at, value, digits, upper);
+}
 char *put_octal(char *at, unsigned long value, int digits); // %06o
 
 // A literal's bytes without the terminating zero.

@@ -86,15 +86,13 @@ static char *put_origin_lines(char *at, const CentralEntryHeader *header, const 
 
 static char *put_storage_lines(char *at, const CentralEntryHeader *header)
 {
-    char datetime[DATETIME_SIZE];
-    format_entry_datetime(header->dos_date, header->dos_time, datetime);
     at = PUT_LITERAL(at, "  file security status:                             ");
     if (!(header->flags & 1))
         at = PUT_LITERAL(at, "not ");
     at = PUT_LITERAL(at, "encrypted\n  extended local header:                            ");
     at = header->flags & 8 ? PUT_LITERAL(at, "yes") : PUT_LITERAL(at, "no");
     at = PUT_LITERAL(at, "\n  file last modified on:                            ");
-    at = put_text(at, datetime);
+    at = put_entry_datetime(at, header->dos_date, header->dos_time);
     at = PUT_LITERAL(at, "\n  32-bit CRC value (hex):                           ");
     at = put_hex(at, as_ulong(header->crc), 8, false);
     at = PUT_LITERAL(at, "\n  compressed size:                                  ");
