@@ -17,19 +17,43 @@ enum {
     OS2_EA_MINIMUM = 8, // header ID, data size, then the 4-byte EA size
 };
 
-static const char *const host_names[] = {
-    "MS-DOS or OS/2 FAT", "Amiga",     "VAX VMS",  "Unix", "VM/CMS", "Atari ST",
-    "OS/2 HPFS",          "Macintosh", "Z-System", "CP/M", "unknown"};
-static const char *const method_names[] = {"none (stored)",
-                                           "shrunk",
-                                           "reduced (factor 1)",
-                                           "reduced (factor 2)",
-                                           "reduced (factor 3)",
-                                           "reduced (factor 4)",
-                                           "imploded",
-                                           "tokenized",
-                                           "deflated"};
-static const char *const deflation_names[] = {"normal", "maximum", "fastest", "undefined"};
+// Table texts carry their lengths, so none is measured a member.
+struct TableText {
+    const char *text;
+    size_t length;
+};
+#define TABLE_TEXT(literal)                                                                        \
+    {                                                                                              \
+        (literal), sizeof(literal) - 1                                                             \
+    }
+
+static const TableText host_names[] = {TABLE_TEXT("MS-DOS or OS/2 FAT"),
+                                       TABLE_TEXT("Amiga"),
+                                       TABLE_TEXT("VAX VMS"),
+                                       TABLE_TEXT("Unix"),
+                                       TABLE_TEXT("VM/CMS"),
+                                       TABLE_TEXT("Atari ST"),
+                                       TABLE_TEXT("OS/2 HPFS"),
+                                       TABLE_TEXT("Macintosh"),
+                                       TABLE_TEXT("Z-System"),
+                                       TABLE_TEXT("CP/M"),
+                                       TABLE_TEXT("unknown")};
+static const TableText method_names[] = {TABLE_TEXT("none (stored)"),
+                                         TABLE_TEXT("shrunk"),
+                                         TABLE_TEXT("reduced (factor 1)"),
+                                         TABLE_TEXT("reduced (factor 2)"),
+                                         TABLE_TEXT("reduced (factor 3)"),
+                                         TABLE_TEXT("reduced (factor 4)"),
+                                         TABLE_TEXT("imploded"),
+                                         TABLE_TEXT("tokenized"),
+                                         TABLE_TEXT("deflated")};
+static const TableText deflation_names[] = {TABLE_TEXT("normal"), TABLE_TEXT("maximum"),
+                                            TABLE_TEXT("fastest"), TABLE_TEXT("undefined")};
+
+static char *put_table_text(char *at, const TableText &entry)
+{
+    return put_bytes(at, entry.text, entry.length);
+}
 
 uint32_t os2_ea_size(const uint8_t *extra, size_t length)
 {
@@ -54,11 +78,11 @@ static char *put_origin_lines(char *at, const CentralEntryHeader *header, const 
     at = PUT_LITERAL(at, "  ");
     at = put_text(at, name);
     at = PUT_LITERAL(at, "\n\n  host operating system (created on):               ");
-    at = put_text(at, host_names[host_index(header->made_by[1])]);
+    at = put_table_text(at, host_names[host_index(header->made_by[1])]);
     at = PUT_LITERAL(at, "\n  version of encoding software:                     ");
     at = put_version(at, header->made_by[0]);
     at = PUT_LITERAL(at, "\n  minimum operating system compatibility required:  ");
-    at = put_text(at, host_names[host_index(header->needed[1])]);
+    at = put_table_text(at, host_names[host_index(header->needed[1])]);
     at = PUT_LITERAL(at, "\n  minimum software version required to extract:     ");
     at = put_version(at, header->needed[0]);
     at = PUT_LITERAL(at, "\n  compression method:                               ");
@@ -67,7 +91,7 @@ static char *put_origin_lines(char *at, const CentralEntryHeader *header, const 
         at = put_signed(at, header->method, 0);
         at = put_char(at, ')');
     } else {
-        at = put_text(at, method_names[index]);
+        at = put_table_text(at, method_names[index]);
     }
     at = put_char(at, '\n');
     if (index == 6) {
@@ -78,7 +102,7 @@ static char *put_origin_lines(char *at, const CentralEntryHeader *header, const 
         at = put_char(at, '\n');
     } else if (index == 8) {
         at = PUT_LITERAL(at, "  compression sub-type (deflation):                 ");
-        at = put_text(at, deflation_names[(header->flags >> 1) & 3]);
+        at = put_table_text(at, deflation_names[(header->flags >> 1) & 3]);
         at = put_char(at, '\n');
     }
     return at;
