@@ -15,6 +15,7 @@ enum {
     REPORT_SIZE = 4096, // the fixed lines of one member (under 2 KiB with a 259-byte name)
     OS2_EA_HEADER_ID = 0x0009,
     OS2_EA_MINIMUM = 8, // header ID, data size, then the 4-byte EA size
+    NOTE_SIZE = 256,    // the longest note on an extra field
 };
 
 // Table texts carry their lengths, so none is measured a member.
@@ -209,12 +210,17 @@ static int print_extra_field_note(ArchiveInput *in, const CentralEntryHeader *he
     if (s != RESULT_OK)
         return s;
     uint32_t ea_size = os2_ea_size(extra_block, extra_block_length);
-    if (ea_size != 0)
-        out_printf("\n  This file has %lu bytes of OS/2 EA's in the local extra field.\n"
-                   "  (May not match OS/2 \"dir\" amount due to storage method.)\n\n",
-                   (unsigned long)ea_size);
-    else
-        out_printf("\n  There is an unknown extra field (skipping).\n");
+    char *at = out_reserve(NOTE_SIZE);
+    if (ea_size != 0) {
+        // "\n  This file has %lu bytes of OS/2 EA's in the local extra field.\n..."
+        at = PUT_LITERAL(at, "\n  This file has ");
+        at = put_unsigned(at, ea_size, 0, ' ');
+        at = PUT_LITERAL(at, " bytes of OS/2 EA's in the local extra field.\n"
+                             "  (May not match OS/2 \"dir\" amount due to storage method.)\n\n");
+    } else {
+        at = PUT_LITERAL(at, "\n  There is an unknown extra field (skipping).\n");
+    }
+    out_commit(at);
     return RESULT_OK;
 }
 
