@@ -23,8 +23,10 @@ static int out_write_error = 0;
 // listing then costs a few system calls where it cost one a block. The
 // gathered bytes are handed over before anything reaches the error stream,
 // so each descriptor receives the same bytes, in the same order relative to
-// the other, as with no gathering at all.
-static char out_gathered[32768];
+// the other, as with no gathering at all. 16 KiB halves the system calls of
+// a long listing; twice that saves a little more time but shows in the
+// peak memory of a long listing against a short one.
+static char out_gathered[16384];
 static size_t out_gathered_length = 0;
 static bool out_gathering = false;
 
