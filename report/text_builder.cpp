@@ -31,7 +31,7 @@ char *put_hex_digits(char *at, unsigned long value, int digits, bool upper)
     return put_power_of_two(at, value, 4, digits, upper);
 }
 
-char *put_octal(char *at, unsigned long value, int digits)
+char *put_octal_digits(char *at, unsigned long value, int digits)
 {
     return put_power_of_two(at, value, 3, digits, false);
 }

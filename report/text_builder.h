@@ -111,16 +111,27 @@ char *put_signed(char *at, long value, int width); // %3ld, %9ld, %d
 char *put_hex_digits(char *at, unsigned long value, int digits, bool upper);
 inline char *put_hex(char *at, unsigned long value, int digits, bool upper)
 {
-    // Eight digits of a 32-bit value, the common case (CRCs and offsets).
-    if (digits == 8 && value <= 0xFFFFFFFFUL) {
+    // Eight digits of a 32-bit value (CRCs and offsets) and two of a byte
+    // (attributes) are the common cases: exactly that many digits.
+    if ((digits == 8 && value <= 0xFFFFFFFFUL) || (digits == 2 && value <= 0xFFUL)) {
         const char *symbols = upper ? "0123456789ABCDEF" : "0123456789abcdef";
-        for (int i = 7; i >= 0; --i, value >>= 4)
+        for (int i = digits - 1; i >= 0; --i, value >>= 4)
             at[i] = symbols[value & 0xF];
-        return at + 8;
+        return at + digits;
     }
     return put_hex_digits(at, value, digits, upper);
 }
-char *put_octal(char *at, unsigned long value, int digits); // %06o
+char *put_octal_digits(char *at, unsigned long value, int digits);
+inline char *put_octal(char *at, unsigned long value, int digits) // %06o
+{
+    // A 16-bit mode is exactly six octal digits.
+    if (digits == 6 && value <= 0xFFFFUL) {
+        for (int i = 5; i >= 0; --i, value >>= 3)
+            at[i] = (char)('0' + (value & 7));
+        return at + 6;
+    }
+    return put_octal_digits(at, value, digits);
+}
 
 // A literal's bytes without the terminating zero.
 #define PUT_LITERAL(at, literal) put_bytes((at), (literal), sizeof(literal) - 1)
