@@ -156,7 +156,8 @@ void platform_setup_streams(void)
 }
 
 // Formats into what is gathered, when it fits; returns -1 when it does not.
-static int gather_formatted(const char *format, va_list arguments)
+__attribute__((format(printf, 1, 0))) static int gather_formatted(const char *format,
+                                                                  va_list arguments)
 {
     size_t room = sizeof out_gathered - out_gathered_length;
     int length = vsnprintf(out_gathered + out_gathered_length, room, format, arguments);
