@@ -1,8 +1,7 @@
 // report/listing.cpp: print_entry_line and its formatters. Each line is
-// built in memory and written with one call.
+// built in place in the output and committed whole.
 #include "report/listing.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "archive/display_text.h"
@@ -18,7 +17,6 @@
 enum {
     ATTRIBUTE_FIELD_WIDTH = 15,
     VERSION_COLUMN = 12, // index of column 13
-    METHOD_TEXT_SIZE = 16,
     LINE_SIZE = 512, // the widest fields and a 259-byte name fit easily
 };
 
