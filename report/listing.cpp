@@ -17,7 +17,7 @@
 enum {
     ATTRIBUTE_FIELD_WIDTH = 15,
     VERSION_COLUMN = 12, // index of column 13
-    LINE_SIZE = 512, // the widest fields and a 259-byte name fit easily
+    LINE_SIZE = 512,     // the widest fields and a 259-byte name fit easily
 };
 
 static const char *const host_abbreviations[] = {"dos", "ami", "vms", "unx", "cms", "atr",
