@@ -53,7 +53,7 @@ int seek_archive(ArchiveInput *in, int64_t offset);
 
 // Loads the block at the file position block_start (a multiple of
 // BLOCK_SIZE), count bytes of it. Returns the bytes delivered, 0 when the
-// file cannot be positioned or read there.
+// file cannot be read there.
 int32_t load_block(ArchiveInput *in, int64_t block_start, int32_t count);
 
 // The archive offset of the next unread byte: its file position less the

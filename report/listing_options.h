@@ -25,7 +25,3 @@ inline bool is_one_line_format(ListingFormat format)
 {
     return format >= FORMAT_SHORT && format <= FORMAT_LONG;
 }
-inline bool is_verbose_format(ListingFormat format)
-{
-    return format > 9;
-}
