@@ -49,7 +49,7 @@ static int report_not_found(const ArchiveInput *in)
         "     latter case the central directory and zipfile comment will be found on\n"
         "     the last disk(s) of this archive.\n",
         in->archive_name);
-    return RESULT_WARNING;
+    return RESULT_ERROR;
 }
 
 static int find_in_short_archive(ArchiveInput *in)

@@ -7,7 +7,7 @@
 // Searches the archive backward, one block at a time, for the signature
 // nearest its end. Returns RESULT_OK with the reader's cursor on the
 // signature's first byte, buffer_offset the position of the area held and
-// remaining the bytes loaded from the signature on. Returns RESULT_WARNING
+// remaining the bytes loaded from the signature on. Returns RESULT_ERROR
 // after writing its message when no signature is found (also when a read
 // delivers fewer bytes than asked); the reader is then of no further use.
 int find_end_record(ArchiveInput *in);

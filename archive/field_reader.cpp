@@ -15,9 +15,13 @@ uint8_t *print_buffer = nullptr;
 uint8_t *extra_block = nullptr;
 size_t extra_block_length = 0;
 
+// A step that cannot be taken, for whatever reason, is a read that
+// delivered nothing: the field it skips is not there to be skipped.
 static int skip_bytes(ArchiveInput *in, uint32_t length)
 {
-    return seek_archive(in, add_offsets(next_archive_offset(in), length));
+    if (seek_archive(in, add_offsets(next_archive_offset(in), length)) != RESULT_OK)
+        return RESULT_READ_FAILED;
+    return RESULT_OK;
 }
 
 // Drops each carriage return and keeps the byte after it unexamined, so
@@ -73,7 +77,7 @@ static int read_name(ArchiveInput *in, uint32_t length)
     char shown[NAME_CAPACITY];
     err_printf("[ %s ]\n", displayed_name(entry_name, err_is_terminal, shown));
     int rc = skip_bytes(in, excess);
-    return rc != RESULT_OK ? RESULT_READ_FAILED : RESULT_WARNING;
+    return rc != RESULT_OK ? rc : RESULT_WARNING;
 }
 
 static int read_extra(ArchiveInput *in, uint32_t length)
@@ -82,7 +86,7 @@ static int read_extra(ArchiveInput *in, uint32_t length)
     extra_block = (uint8_t *)platform_alloc(length);
     if (extra_block == nullptr) {
         err_printf("warning:  extra field too long (%d).  Ignoring...\n", (int)length);
-        return skip_bytes(in, length) != RESULT_OK ? RESULT_READ_FAILED : RESULT_OK;
+        return skip_bytes(in, length);
     }
     extra_block_length = length;
     // A field cut short by the end of the file reads as zeros behind the
@@ -102,7 +106,7 @@ int read_field(ArchiveInput *in, uint32_t length, FieldMode mode)
     }
     switch (mode) {
     case SkipField:
-        return skip_bytes(in, length) != RESULT_OK ? RESULT_READ_FAILED : RESULT_OK;
+        return skip_bytes(in, length);
     case PrintText:
         return print_text(in, length);
     case ReadName:
@@ -115,11 +119,10 @@ int read_field(ArchiveInput *in, uint32_t length, FieldMode mode)
 
 int skip_extra_and_comment(ArchiveInput *in, uint16_t extra_length, uint16_t comment_length)
 {
-    if (extra_length != 0 && skip_bytes(in, extra_length) != RESULT_OK)
-        return RESULT_READ_FAILED;
-    if (comment_length != 0 && skip_bytes(in, comment_length) != RESULT_OK)
-        return RESULT_READ_FAILED;
-    return RESULT_OK;
+    int rc = extra_length != 0 ? skip_bytes(in, extra_length) : RESULT_OK;
+    if (rc == RESULT_OK && comment_length != 0)
+        rc = skip_bytes(in, comment_length);
+    return rc;
 }
 
 void release_extra_block(void)

@@ -8,8 +8,6 @@
 #include "archive/result.h"
 
 bool wide_offsets = false;
-EndCentralRecord end_central_record;
-CentralEntryHeader central_entry_header;
 uint8_t end_signature[SIGNATURE_SIZE];
 uint8_t central_signature[SIGNATURE_SIZE];
 

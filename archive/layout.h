@@ -74,7 +74,6 @@ struct EndCentralRecord {
     int64_t expected_offset; // directory_offset + directory_size
     int64_t found_offset;    // where the search found the signature
 };
-extern EndCentralRecord end_central_record;
 
 // Decodes bytes 4 to 21 of an end record (signature first) into the stored
 // fields and sets expected_offset. Cannot fail.
@@ -98,7 +97,6 @@ struct CentralEntryHeader {
     int32_t external_attributes;
     int32_t local_offset;
 };
-extern CentralEntryHeader central_entry_header;
 
 // Reads the 42 bytes behind a central header's signature and decodes them.
 // Returns RESULT_OK, also when the end of the file cut them short (the

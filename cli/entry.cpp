@@ -13,16 +13,7 @@
 #include "cli/run.h"
 #include "platform/platform.h"
 
-static void reset_run_state(void)
-{
-    memset(&listing_options, 0, sizeof listing_options);
-    memset(&archive_input, 0, sizeof archive_input);
-    memset(&end_central_record, 0, sizeof end_central_record);
-    memset(&central_entry_header, 0, sizeof central_entry_header);
-    entry_name[0] = 0;
-}
-
-static void release_run_state(void)
+void release_run_state(void)
 {
     release_extra_block();
     platform_free(archive_input.buffer);
@@ -31,6 +22,19 @@ static void release_run_state(void)
     print_buffer = nullptr;
     release_resolved_name();
     release_merged_arguments();
+}
+
+void reset_run_state(void)
+{
+    release_run_state();
+    listing_options = ListingOptions{};
+    archive_input = ArchiveInput{};
+    entry_name[0] = 0;
+    wide_offsets = false;
+    platform_faults = PlatformFaults{};
+    out_is_terminal = false;
+    err_is_terminal = false;
+    assemble_signatures();
 }
 
 static int allocate_buffers(void)
@@ -64,7 +68,7 @@ static int run_command(int argc, char **argv)
     rc = allocate_buffers();
     if (rc != RESULT_OK)
         return rc;
-    return run_archive();
+    return run_archive(&archive_input, &listing_options);
 }
 
 // A listing that did not reach its reader is not a success.
@@ -79,13 +83,14 @@ static int finish_output(int rc)
 
 int arcsift_main(int argc, char **argv)
 {
+    PlatformFaults planned = platform_faults;
+    reset_run_state();
+    platform_faults = planned; // a test or the fuzzer plans failures for this run
     platform_setup_streams();
     platform_note_terminals();
     // A terminal shows each line as it is complete; a file or pipe gets
     // the same bytes in fewer, larger writes.
     platform_gather_output(!out_is_terminal);
-    assemble_signatures();
-    reset_run_state();
     int rc = run_command(argc, argv);
     release_run_state();
     rc = finish_output(rc);

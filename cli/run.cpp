@@ -18,9 +18,9 @@ static int open_archive(ArchiveInput *in)
     in->handle = platform_open(in->archive_name);
     if (in->handle == nullptr) {
         err_printf("error:  can't open zipfile [ %s ]\n", in->archive_name);
-        return 1;
+        return RESULT_NOT_FOUND;
     }
-    return 0;
+    return RESULT_OK;
 }
 
 static void close_archive(ArchiveInput *in)
@@ -63,7 +63,10 @@ static bool central_signature_follows(ArchiveInput *in)
 
 // A recorded directory length that is too long looks exactly like missing
 // bytes; the directory found at its recorded offset tells the two apart.
-static int find_central_directory(ArchiveInput *in, const EndCentralRecord *end, int *rc)
+// Returns RESULT_OK; RESULT_ERROR when the directory was found only without
+// the compensation (message written, which is then dropped); or the code
+// that ends the run.
+static int find_central_directory(ArchiveInput *in, const EndCentralRecord *end)
 {
     int s = seek_archive(in, end->directory_offset);
     if (s != RESULT_OK)
@@ -84,16 +87,16 @@ static int find_central_directory(ArchiveInput *in, const EndCentralRecord *end,
                "        long (Atari STZIP zipfile?  K.P. Varno PARCELER zipfile?).\n"
                "        Compensating...\n\n",
                as_long(sub_offsets(0, remembered)));
-    *rc = worse(*rc, RESULT_ERROR);
-    return RESULT_OK;
+    return RESULT_ERROR;
 }
 
-static int run_open_archive(ArchiveInput *in, EndCentralRecord *end)
+static int run_open_archive(ArchiveInput *in, EndCentralRecord *end, const ListingOptions *options)
 {
-    if (find_end_record(in) != RESULT_OK)
-        return RESULT_ERROR;
+    int rc = find_end_record(in);
+    if (rc != RESULT_OK)
+        return rc;
     end->found_offset = add_offsets(in->buffer_offset, in->cursor);
-    int rc = report_end_record(in, end, &listing_options);
+    rc = report_end_record(in, end, options);
     if (rc > RESULT_WARNING)
         return rc;
     if (end->directory_disk != end->this_disk) {
@@ -103,27 +106,29 @@ static int run_open_archive(ArchiveInput *in, EndCentralRecord *end)
     }
     rc = worse(rc, compensate_displacement(in, end));
     if (end->expected_offset == 0 && end->directory_size == 0) {
-        out_printf("%sEmpty zipfile.\n", listing_options.format == FORMAT_VERBOSE ? "\n  " : "");
+        out_printf("%sEmpty zipfile.\n", options->format == FORMAT_VERBOSE ? "\n  " : "");
         return worse(rc, RESULT_WARNING);
     }
-    int s = find_central_directory(in, end, &rc);
-    if (s != RESULT_OK)
+    int s = find_central_directory(in, end);
+    if (s > RESULT_ERROR)
         return s;
+    rc = worse(rc, s);
     s = seek_archive(in, end->directory_offset);
     if (s != RESULT_OK)
         return s;
-    rc = worse(rc, walk_central_directory());
-    if (listing_options.format == FORMAT_VERBOSE)
+    rc = worse(rc, walk_central_directory(in, end, options));
+    if (options->format == FORMAT_VERBOSE)
         out_printf("\n");
     return rc;
 }
 
-int run_archive(void)
+int run_archive(ArchiveInput *in, const ListingOptions *options)
 {
-    ArchiveInput *in = &archive_input;
-    if (open_archive(in) != 0)
-        return RESULT_NOT_FOUND;
-    int rc = run_open_archive(in, &end_central_record);
+    int rc = open_archive(in);
+    if (rc != RESULT_OK)
+        return rc;
+    EndCentralRecord end = {};
+    rc = run_open_archive(in, &end, options);
     close_archive(in);
     return rc;
 }

@@ -2,6 +2,7 @@
 // failure a test may plan through platform_faults.
 #include "platform/platform.h"
 
+#include <cassert>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdlib>
@@ -23,8 +24,7 @@ static int out_write_error = 0;
 // listing then costs a few system calls where it cost one a block. The
 // gathered bytes are handed over before anything reaches the error stream,
 // so each descriptor receives the same bytes, in the same order relative to
-// the other, as with no gathering at all. 16 KiB halves the system calls of
-// a long listing; twice that saves a little more time but shows in the
+// the other, as with no gathering at all. A larger area would show in the
 // peak memory of a long listing against a short one.
 static char out_gathered[16384];
 static size_t out_gathered_length = 0;
@@ -65,7 +65,9 @@ bool platform_stat(const char *path, PathStatus *status)
     return true;
 }
 
-static const char *opened_path = nullptr;
+// Set once the planned shrink has happened: from then on the open file
+// reads as if it ended at shrink_to_size.
+static bool shrunk = false;
 
 FILE *platform_open(const char *path)
 {
@@ -86,22 +88,26 @@ FILE *platform_open(const char *path)
         close(descriptor);
         return nullptr;
     }
-    opened_path = path;
+    shrunk = false;
     return file;
 }
 
-static void shrink_when_planned(void)
+// What a file cut to the planned size still holds at position, at most count.
+static size_t clamp_to_shrunk_size(int64_t position, size_t count)
 {
-    if (opened_path == nullptr || !fault_now(&platform_faults.shrink_after_reads))
-        return;
-    if (truncate(opened_path, (off_t)platform_faults.shrink_to_size) != 0)
-        return; // a test that plans this owns the file; nothing to report
+    if (!shrunk)
+        return count;
+    if (position >= platform_faults.shrink_to_size)
+        return 0;
+    uint64_t left = (uint64_t)(platform_faults.shrink_to_size - position);
+    return left < count ? (size_t)left : count;
 }
 
 size_t platform_read_at(FILE *file, int64_t position, void *destination, size_t count)
 {
     if (fault_now(&platform_faults.read_fails_at) || position < 0)
         return 0;
+    count = clamp_to_shrunk_size(position, count);
     size_t delivered = 0;
     // A FIFO or a signal may deliver less than asked before the end.
     while (delivered < count) {
@@ -113,14 +119,15 @@ size_t platform_read_at(FILE *file, int64_t position, void *destination, size_t 
             break;
         delivered += (size_t)got;
     }
-    shrink_when_planned();
+    if (fault_now(&platform_faults.shrink_after_reads))
+        shrunk = true;
     return delivered;
 }
 
 void platform_close(FILE *file)
 {
     fclose(file);
-    opened_path = nullptr;
+    shrunk = false;
 }
 
 const char *platform_getenv(const char *name)
@@ -199,23 +206,35 @@ int err_printf(const char *format, ...)
 // Built in place when nothing is gathered (a terminal), then written.
 static char out_scratch[OUT_RESERVE_LIMIT];
 static bool reserved_scratch = false;
+static const char *reserved_start = nullptr;
+static size_t reserved_length = 0;
 
 char *out_reserve(size_t length)
 {
+    assert(length <= OUT_RESERVE_LIMIT);
     reserved_scratch = !out_gathering;
-    if (reserved_scratch)
-        return out_scratch;
-    if (length > sizeof out_gathered - out_gathered_length)
-        hand_over_gathered();
-    return out_gathered + out_gathered_length;
+    reserved_length = length;
+    char *start = out_scratch;
+    if (!reserved_scratch) {
+        if (length > sizeof out_gathered - out_gathered_length)
+            hand_over_gathered();
+        start = out_gathered + out_gathered_length;
+    }
+    reserved_start = start;
+    return start;
 }
 
 void out_commit(const char *end)
 {
+    // A line built past its reservation has already overwritten what lay
+    // behind it; debug and sanitizer builds stop there.
+    assert(reserved_start != nullptr && end >= reserved_start &&
+           (size_t)(end - reserved_start) <= reserved_length);
     if (reserved_scratch)
         write_out(out_scratch, (size_t)(end - out_scratch));
     else
         out_gathered_length = (size_t)(end - out_gathered);
+    reserved_start = nullptr;
 }
 
 void platform_gather_output(bool on)

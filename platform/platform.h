@@ -12,8 +12,9 @@ struct PlatformFaults {
     int alloc_fails_at;
     int open_fails_at;
     int read_fails_at;
-    // After this many successful reads the open archive is cut to
-    // shrink_to_size bytes, as when another process rewrites it mid-run.
+    // After this many successful reads the open archive reads as if cut to
+    // shrink_to_size bytes, as when another process rewrites it mid-run;
+    // the file itself is never written.
     int shrink_after_reads;
     int64_t shrink_to_size;
 };

@@ -19,7 +19,8 @@ static char *put_power_of_two(char *at, unsigned long value, unsigned shift, int
     int length = 1;
     for (unsigned long rest = value >> shift; rest != 0; rest >>= shift)
         ++length;
-    at = put_padding(at, length, digits, '0', false);
+    if (length < digits)
+        length = digits;
     char *end = at + length;
     for (char *p = end; p > at; value >>= shift)
         *--p = symbols[value & mask];

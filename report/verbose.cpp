@@ -2,13 +2,14 @@
 // the labels carry the spacing that puts it there.
 #include "report/verbose.h"
 
+#include "archive/attributes.h"
 #include "archive/display_text.h"
 #include "archive/field_reader.h"
+#include "archive/format_codes.h"
 #include "archive/layout.h"
-#include "archive/reader.h"
 #include "archive/result.h"
 #include "platform/platform.h"
-#include "report/listing.h"
+#include "report/datetime.h"
 #include "report/text_builder.h"
 
 enum {
@@ -68,99 +69,139 @@ uint32_t os2_ea_size(const uint8_t *extra, size_t length)
 
 static char *put_version(char *at, uint8_t version)
 {
-    at = put_unsigned(at, version / 10, 0, ' ');
+    at = put_unsigned(at, version / 10U, 0, ' ');
     at = put_char(at, '.');
-    return put_unsigned(at, version % 10, 0, ' ');
+    return put_unsigned(at, version % 10U, 0, ' ');
 }
 
-static char *put_origin_lines(char *at, const CentralEntryHeader *header, const char *name)
+static char *put_method_lines(char *at, const CentralEntryHeader *header)
 {
     int index = method_index(header->method);
-    at = PUT_LITERAL(at, "  ");
-    at = put_text(at, name);
-    at = PUT_LITERAL(at, "\n\n  host operating system (created on):               ");
-    at = put_table_text(at, host_names[host_index(header->made_by[1])]);
-    at = PUT_LITERAL(at, "\n  version of encoding software:                     ");
-    at = put_version(at, header->made_by[0]);
-    at = PUT_LITERAL(at, "\n  minimum operating system compatibility required:  ");
-    at = put_table_text(at, host_names[host_index(header->needed[1])]);
-    at = PUT_LITERAL(at, "\n  minimum software version required to extract:     ");
-    at = put_version(at, header->needed[0]);
-    at = PUT_LITERAL(at, "\n  compression method:                               ");
+    at = PUT_LITERAL(at, "  compression method:                               ");
     if (index == METHOD_UNKNOWN) {
         at = PUT_LITERAL(at, "unknown (");
         at = put_signed(at, header->method, 0);
-        at = put_char(at, ')');
+        at = PUT_LITERAL(at, ")\n");
     } else {
         at = put_table_text(at, method_names[index]);
-    }
-    at = put_char(at, '\n');
-    if (index == 6) {
-        at = PUT_LITERAL(at, "  size of sliding dictionary (implosion):           ");
-        at = put_char(at, header->flags & 2 ? '8' : '4');
-        at = PUT_LITERAL(at, "K\n  number of Shannon-Fano trees (implosion):         ");
-        at = put_char(at, header->flags & 4 ? '3' : '2');
         at = put_char(at, '\n');
-    } else if (index == 8) {
+    }
+    if (index == METHOD_IMPLODED) {
+        at = PUT_LITERAL(at, "  size of sliding dictionary (implosion):           ");
+        at = put_char(at, header->flags & FLAG_IMPLODE_8K_DICTIONARY ? '8' : '4');
+        at = PUT_LITERAL(at, "K\n");
+        at = PUT_LITERAL(at, "  number of Shannon-Fano trees (implosion):         ");
+        at = put_char(at, header->flags & FLAG_IMPLODE_THREE_TREES ? '3' : '2');
+        at = put_char(at, '\n');
+    } else if (index == METHOD_DEFLATED) {
         at = PUT_LITERAL(at, "  compression sub-type (deflation):                 ");
-        at = put_table_text(at, deflation_names[(header->flags >> 1) & 3]);
+        at = put_table_text(at, deflation_names[method_option_bits(header->flags)]);
         at = put_char(at, '\n');
     }
     return at;
 }
 
-static char *put_storage_lines(char *at, const CentralEntryHeader *header)
+static char *put_origin_lines(char *at, const CentralEntryHeader *header, const char *name)
 {
+    at = PUT_LITERAL(at, "  ");
+    at = put_text(at, name);
+    at = PUT_LITERAL(at, "\n\n");
+    at = PUT_LITERAL(at, "  host operating system (created on):               ");
+    at = put_table_text(at, host_names[host_index(header->made_by[1])]);
+    at = put_char(at, '\n');
+    at = PUT_LITERAL(at, "  version of encoding software:                     ");
+    at = put_version(at, header->made_by[0]);
+    at = put_char(at, '\n');
+    at = PUT_LITERAL(at, "  minimum operating system compatibility required:  ");
+    at = put_table_text(at, host_names[host_index(header->needed[1])]);
+    at = put_char(at, '\n');
+    at = PUT_LITERAL(at, "  minimum software version required to extract:     ");
+    at = put_version(at, header->needed[0]);
+    at = put_char(at, '\n');
+    return put_method_lines(at, header);
+}
+
+static char *put_storage_lines(char *at, const CentralEntry *entry)
+{
+    const CentralEntryHeader *header = &entry->header;
     at = PUT_LITERAL(at, "  file security status:                             ");
-    if (!(header->flags & 1))
-        at = PUT_LITERAL(at, "not ");
-    at = PUT_LITERAL(at, "encrypted\n  extended local header:                            ");
-    at = header->flags & 8 ? PUT_LITERAL(at, "yes") : PUT_LITERAL(at, "no");
-    at = PUT_LITERAL(at, "\n  file last modified on:                            ");
-    at = put_entry_datetime(at, header->dos_date, header->dos_time);
-    at = PUT_LITERAL(at, "\n  32-bit CRC value (hex):                           ");
+    if (header->flags & FLAG_ENCRYPTED)
+        at = PUT_LITERAL(at, "encrypted\n");
+    else
+        at = PUT_LITERAL(at, "not encrypted\n");
+    at = PUT_LITERAL(at, "  extended local header:                            ");
+    if (header->flags & FLAG_DATA_DESCRIPTOR)
+        at = PUT_LITERAL(at, "yes\n");
+    else
+        at = PUT_LITERAL(at, "no\n");
+    at = PUT_LITERAL(at, "  file last modified on:                            ");
+    at = put_entry_datetime(at, header->dos_date, header->dos_time, DATE_VERBOSE);
+    at = put_char(at, '\n');
+    at = PUT_LITERAL(at, "  32-bit CRC value (hex):                           ");
     at = put_hex(at, as_ulong(header->crc), 8, false);
-    at = PUT_LITERAL(at, "\n  compressed size:                                  ");
-    at = put_unsigned(at, as_ulong(header->packed_size), 0, ' ');
-    at = PUT_LITERAL(at, " bytes\n  uncompressed size:                                ");
-    at = put_unsigned(at, as_ulong(header->unpacked_size), 0, ' ');
-    at = PUT_LITERAL(at, " bytes\n  length of filename:                               ");
+    at = put_char(at, '\n');
+    at = PUT_LITERAL(at, "  compressed size:                                  ");
+    at = put_unsigned(at, entry->packed_size, 0, ' ');
+    at = PUT_LITERAL(at, " bytes\n");
+    at = PUT_LITERAL(at, "  uncompressed size:                                ");
+    at = put_unsigned(at, entry->unpacked_size, 0, ' ');
+    at = PUT_LITERAL(at, " bytes\n");
+    return at;
+}
+
+static char *put_field_length_lines(char *at, const CentralEntry *entry)
+{
+    const CentralEntryHeader *header = &entry->header;
+    at = PUT_LITERAL(at, "  length of filename:                               ");
     at = put_unsigned(at, header->name_length, 0, ' ');
-    at = PUT_LITERAL(at, " characters\n  length of extra field:                            ");
+    at = PUT_LITERAL(at, " characters\n");
+    at = PUT_LITERAL(at, "  length of extra field:                            ");
     at = put_unsigned(at, header->extra_length, 0, ' ');
-    at = PUT_LITERAL(at, " bytes\n  length of file comment:                           ");
+    at = PUT_LITERAL(at, " bytes\n");
+    at = PUT_LITERAL(at, "  length of file comment:                           ");
     at = put_unsigned(at, header->comment_length, 0, ' ');
-    at = PUT_LITERAL(at, " characters\n  disk number on which file begins:                 disk ");
-    at = put_unsigned(at, header->first_disk, 0, ' ');
-    at = PUT_LITERAL(at, "\n  apparent file type:                               ");
-    at = header->internal_attributes & 1 ? PUT_LITERAL(at, "text") : PUT_LITERAL(at, "binary");
-    return put_char(at, '\n');
+    at = PUT_LITERAL(at, " characters\n");
+    at = PUT_LITERAL(at, "  disk number on which file begins:                 ");
+    at = PUT_LITERAL(at, "disk ");
+    at = put_unsigned(at, entry->first_disk, 0, ' ');
+    at = put_char(at, '\n');
+    at = PUT_LITERAL(at, "  apparent file type:                               ");
+    if (header->internal_attributes & 1)
+        at = PUT_LITERAL(at, "text\n");
+    else
+        at = PUT_LITERAL(at, "binary\n");
+    return at;
+}
+
+// Four groups, the first repeated, unlike the one-line form.
+static char *put_vms_attribute_line(char *at, uint16_t mode)
+{
+    char groups[3][VMS_GROUP_SIZE];
+    vms_protection_groups(mode, groups);
+    at = PUT_LITERAL(at, "  VMS file attributes (");
+    at = put_octal(at, mode, 6);
+    at = PUT_LITERAL(at, " octal):               ");
+    at = put_char(at, '(');
+    at = put_text(at, groups[0]);
+    at = put_char(at, ',');
+    at = put_text(at, groups[0]);
+    at = put_char(at, ',');
+    at = put_text(at, groups[1]);
+    at = put_char(at, ',');
+    at = put_text(at, groups[2]);
+    return PUT_LITERAL(at, ")\n");
 }
 
 static char *put_host_attribute_line(char *at, const CentralEntryHeader *header)
 {
-    unsigned mode = (uint32_t)header->external_attributes >> 16;
+    uint16_t mode = external_mode((uint32_t)header->external_attributes);
     int host = host_index(header->made_by[1]);
-    if (host == 0 || host == 6)
+    if (has_dos_attributes_only(host))
         return at;
-    if (host == 2) {
-        // Four groups, the first repeated, unlike the one-line form.
-        char groups[3][VMS_GROUP_SIZE];
-        vms_protection_groups((uint16_t)mode, groups);
-        at = PUT_LITERAL(at, "  VMS file attributes (");
-        at = put_octal(at, mode, 6);
-        at = PUT_LITERAL(at, " octal):               (");
-        at = put_text(at, groups[0]);
-        at = put_char(at, ',');
-        at = put_text(at, groups[0]);
-        at = put_char(at, ',');
-        at = put_text(at, groups[1]);
-        at = put_char(at, ',');
-        at = put_text(at, groups[2]);
-        return PUT_LITERAL(at, ")\n");
-    }
+    if (host == HOST_VMS)
+        return put_vms_attribute_line(at, mode);
     char text[MODE_STRING_SIZE];
-    unix_mode_string((uint16_t)mode, text);
+    unix_mode_string(mode, text);
     at = PUT_LITERAL(at, "  Unix file attributes (");
     at = put_octal(at, mode, 6);
     at = PUT_LITERAL(at, " octal):              ");
@@ -193,12 +234,12 @@ static char *put_dos_attribute_line(char *at, const CentralEntryHeader *header)
     return put_char(at, '\n');
 }
 
-static char *put_local_offset_line(char *at, const CentralEntryHeader *header)
+static char *put_local_offset_line(char *at, const CentralEntry *entry)
 {
     at = PUT_LITERAL(at, "  offset of local header from start of archive:     ");
-    at = put_unsigned(at, as_ulong(header->local_offset), 0, ' ');
+    at = put_unsigned(at, entry->local_offset, 0, ' ');
     at = PUT_LITERAL(at, " (");
-    at = put_hex(at, as_ulong(header->local_offset), 8, true);
+    at = put_hex(at, entry->local_offset, 8, true);
     return PUT_LITERAL(at, "h) bytes\n");
 }
 
@@ -235,22 +276,22 @@ static int print_member_comment(ArchiveInput *in, const CentralEntryHeader *head
     return RESULT_OK;
 }
 
-int print_entry_report(void)
+int print_entry_report(ArchiveInput *in, const CentralEntry *entry)
 {
-    const CentralEntryHeader *header = &central_entry_header;
-    ArchiveInput *in = &archive_input;
+    const CentralEntryHeader *header = &entry->header;
     char shown[NAME_CAPACITY];
     char *at = put_origin_lines(out_reserve(REPORT_SIZE), header,
-                                displayed_name(entry_name, out_is_terminal, shown));
-    at = put_storage_lines(at, header);
+                                displayed_name(entry->name, out_is_terminal, shown));
+    at = put_storage_lines(at, entry);
+    at = put_field_length_lines(at, entry);
     at = put_host_attribute_line(at, header);
     at = put_dos_attribute_line(at, header);
-    at = put_local_offset_line(at, header);
+    at = put_local_offset_line(at, entry);
     // Most members have neither an extra field nor a comment, and their
     // report goes out in one piece; lines built ahead of a field that must
     // be read are committed first, so they come before anything it prints.
     if (header->extra_length == 0) {
-        at = PUT_LITERAL(at, "\n");
+        at = put_char(at, '\n');
     } else {
         out_commit(at);
         int s = print_extra_field_note(in, header);

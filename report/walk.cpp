@@ -7,14 +7,13 @@
 #include <cstring>
 
 #include "archive/display_text.h"
+#include "archive/entry.h"
 #include "archive/field_reader.h"
-#include "archive/layout.h"
-#include "archive/reader.h"
 #include "archive/result.h"
 #include "match/wildcard.h"
 #include "platform/platform.h"
 #include "report/listing.h"
-#include "report/listing_options.h"
+#include "report/percent.h"
 #include "report/text_builder.h"
 #include "report/verbose.h"
 
@@ -24,42 +23,22 @@ struct WalkTotals {
     uint32_t compressed;
 };
 
-int64_t percent_saved(uint32_t uncompressed, uint32_t compressed)
-{
-    if (uncompressed == 0)
-        return 0;
-    // 64 bits hold every difference of two 32-bit counts, and its product
-    // with 1000, exactly.
-    int64_t u = uncompressed;
-    int64_t difference = u - (int64_t)compressed;
-    int64_t dividend = u <= 2000000 ? difference * 1000 : difference;
-    int64_t divisor = u <= 2000000 ? u : u / 1000;
-    // The medium listing divides once a line; a 32-bit division, where the
-    // values allow it, costs a fraction of a 64-bit one.
-    int64_t tenths;
-    if (dividend >= INT32_MIN && dividend <= INT32_MAX && divisor <= INT32_MAX)
-        tenths = (int32_t)dividend / (int32_t)divisor;
-    else
-        tenths = dividend / divisor;
-    return (tenths + 5) / 10;
-}
-
-static bool is_selected(const ListingOptions *options)
+static bool is_selected(const char *name, const ListingOptions *options)
 {
     if (options->all_files)
         return true;
     for (int i = 0; i < options->filespec_count; ++i) {
-        if (match_filespec(entry_name, options->filespecs[i]))
+        if (match_filespec(name, options->filespecs[i]))
             return true;
     }
     return false;
 }
 
-static void print_name_line(void)
+static void print_name_line(const char *name)
 {
     char shown[NAME_CAPACITY];
-    const char *name = displayed_name(entry_name, out_is_terminal, shown);
-    char *end = put_text(out_reserve(NAME_CAPACITY + 1), name);
+    const char *displayed = displayed_name(name, out_is_terminal, shown);
+    char *end = put_text(out_reserve(NAME_CAPACITY + 1), displayed);
     out_commit(put_char(end, '\n'));
 }
 
@@ -71,39 +50,36 @@ static void print_verbose_heading(uint16_t index)
     out_commit(PUT_LITERAL(at, ":\n---------------------------\n\n"));
 }
 
-static int print_member(ArchiveInput *in, uint16_t index)
+static int print_member(ArchiveInput *in, const CentralEntry *entry, uint16_t index,
+                        const ListingOptions *options)
 {
-    switch (listing_options.format) {
+    switch (options->format) {
     case FORMAT_NAMES_ONLY:
-        print_name_line();
-        return skip_extra_and_comment(in, central_entry_header.extra_length,
-                                      central_entry_header.comment_length);
+        print_name_line(entry->name);
+        break;
     case FORMAT_SHORT:
     case FORMAT_MEDIUM:
     case FORMAT_LONG:
-        return print_entry_line();
+        return print_entry_line(in, entry, options);
     case FORMAT_VERBOSE:
         print_verbose_heading(index);
-        return print_entry_report();
+        return print_entry_report(in, entry);
     case FORMAT_SUMMARY_ONLY:
         break;
     }
-    return skip_extra_and_comment(in, central_entry_header.extra_length,
-                                  central_entry_header.comment_length);
+    return skip_extra_and_comment(in, entry->header.extra_length, entry->header.comment_length);
 }
 
-static void count_member(WalkTotals *totals, const CentralEntryHeader *header)
+static void count_member(WalkTotals *totals, const CentralEntry *entry)
 {
     ++totals->listed;
-    totals->uncompressed += (uint32_t)header->unpacked_size;
-    totals->compressed += (uint32_t)header->packed_size;
-    if (header->flags & 1) // twelve bytes of each encrypted member are its header
-        totals->compressed -= 12;
+    totals->uncompressed += (uint32_t)entry->unpacked_size;
+    totals->compressed += compressed_data_size(entry);
 }
 
 // Reads one member's signature, header and name. Returns RESULT_OK,
 // RESULT_WARNING (name cut), or a code that ends the walk.
-static int read_member(ArchiveInput *in, uint16_t index)
+static int read_member(ArchiveInput *in, CentralEntry *entry, uint16_t index)
 {
     uint8_t signature[SIGNATURE_SIZE];
     int delivered = read_bytes(in, signature, SIGNATURE_SIZE);
@@ -115,10 +91,13 @@ static int read_member(ArchiveInput *in, uint16_t index)
     }
     if (delivered < SIGNATURE_SIZE)
         return RESULT_READ_FAILED;
-    int s = read_entry_header(in, &central_entry_header);
+    int s = read_entry_header(in, &entry->header);
     if (s != RESULT_OK)
         return s;
-    return read_field(in, central_entry_header.name_length, ReadName);
+    s = read_field(in, entry->header.name_length, ReadName);
+    entry->name = entry_name;
+    take_recorded_values(entry);
+    return s;
 }
 
 static bool end_signature_follows(ArchiveInput *in)
@@ -128,13 +107,12 @@ static bool end_signature_follows(ArchiveInput *in)
            memcmp(signature, end_signature, SIGNATURE_SIZE) == 0;
 }
 
-static void print_closing_lines(const WalkTotals *totals, bool nothing_selected)
+static void print_closing_lines(const ArchiveInput *in, const WalkTotals *totals,
+                                bool nothing_selected, const ListingOptions *options)
 {
-    const ListingOptions *options = &listing_options;
     if (!options->all_files && nothing_selected) {
         for (int i = 0; i < options->filespec_count; ++i)
-            out_printf("arcsift:  %s not found in %s\n", options->filespecs[i],
-                       archive_input.archive_name);
+            out_printf("arcsift:  %s not found in %s\n", options->filespecs[i], in->archive_name);
         return;
     }
     if (options->show_totals)
@@ -144,34 +122,34 @@ static void print_closing_lines(const WalkTotals *totals, bool nothing_selected)
                    (long)percent_saved(totals->uncompressed, totals->compressed));
 }
 
-int walk_central_directory(void)
+int walk_central_directory(ArchiveInput *in, const EndCentralRecord *end,
+                           const ListingOptions *options)
 {
-    ArchiveInput *in = &archive_input;
     WalkTotals totals = {0, 0, 0};
+    CentralEntry entry = {};
     bool nothing_selected = true;
     int rc = RESULT_OK;
-    for (uint16_t index = 0; index < end_central_record.entries_total; ++index) {
-        int s = read_member(in, index);
+    for (uint16_t index = 0; index < end->entries_total; ++index) {
+        int s = read_member(in, &entry, index);
         if (s > RESULT_WARNING)
             return s;
         rc = worse(rc, s);
-        if (!is_selected(&listing_options)) {
-            s = skip_extra_and_comment(in, central_entry_header.extra_length,
-                                       central_entry_header.comment_length);
+        if (!is_selected(entry.name, options)) {
+            s = skip_extra_and_comment(in, entry.header.extra_length, entry.header.comment_length);
             if (s > RESULT_WARNING)
                 return s;
             continue;
         }
         nothing_selected = false;
-        s = print_member(in, index);
+        s = print_member(in, &entry, index, options);
         if (s > RESULT_WARNING)
             return s;
-        count_member(&totals, &central_entry_header);
+        count_member(&totals, &entry);
     }
     if (!end_signature_follows(in)) {
         err_printf("\nwarning:  didn't find end-of-central-dir signature at end of central dir.\n");
         rc = worse(rc, RESULT_WARNING);
     }
-    print_closing_lines(&totals, nothing_selected);
+    print_closing_lines(in, &totals, nothing_selected, options);
     return rc;
 }

@@ -54,21 +54,23 @@ static std::string print_line(const LineCase &c, int *rc)
     header.name_length = (uint16_t)strlen(NAME);
     header.internal_attributes = c.internal;
     header.external_attributes = (int32_t)c.external;
-    central_entry_header = header;
-    snprintf(entry_name, sizeof entry_name, "%s", NAME);
+    CentralEntry entry = {};
+    entry.header = header;
+    entry.name = NAME;
+    take_recorded_values(&entry);
     std::string text;
     FILE *capture = tmpfile();
     if (capture == nullptr) {
         ADD_FAILURE() << "no temporary file for the listing";
         return text;
     }
-    ListingFormat saved_format = listing_options.format;
-    listing_options.format = c.format;
+    ListingOptions options = {};
+    options.format = c.format;
+    ArchiveInput in = {}; // the member has no field to step over
     FILE *saved_out = platform_out;
     platform_out = capture;
-    *rc = print_entry_line();
+    *rc = print_entry_line(&in, &entry, &options);
     platform_out = saved_out;
-    listing_options.format = saved_format;
     rewind(capture);
     int ch;
     while ((ch = fgetc(capture)) != EOF)

@@ -15,7 +15,9 @@
 #include <vector>
 
 #include "archive/layout.h"
+#include "archive/result.h"
 #include "archive/reader.h"
+#include "cli/entry.h"
 #include "platform/platform.h"
 #include "test_support.h"
 
@@ -55,16 +57,14 @@ class EndLocatorTest : public ::testing::Test
     {
         ASSERT_NO_FATAL_FAILURE(make_temp_directory("arcsift-locator", &dir));
         path = dir + "/archive.zip";
-        wide_offsets = false;
-        assemble_signatures();
-        platform_faults = PlatformFaults{};
+        reset_run_state();
     }
 
     void TearDown() override
     {
-        platform_faults = PlatformFaults{};
         captured.reset();
         close_reader(&in);
+        reset_run_state();
         std::filesystem::remove_all(dir);
     }
 
@@ -261,11 +261,11 @@ TEST_F(EndLocatorTest, FindsTheSignatureNearestTheEnd)
         int rc = find_with_reads(c.reads);
         EXPECT_EQ(read_all(platform_out), "");
         if (!c.found) {
-            EXPECT_EQ(rc, 1);
+            EXPECT_EQ(rc, RESULT_ERROR);
             EXPECT_EQ(read_all(platform_err), not_found_message(path));
             continue;
         }
-        EXPECT_EQ(rc, 0);
+        EXPECT_EQ(rc, RESULT_OK);
         EXPECT_EQ(read_all(platform_err), "");
         EXPECT_EQ(in.buffer_offset, c.buffer_offset);
         EXPECT_EQ(in.cursor, c.cursor);
@@ -285,7 +285,7 @@ TEST_F(EndLocatorTest, NearMissesAreStepped)
     bytes[2400] = 0x50;
     bytes[2047] = 0x50; // at the block's end, followed by the bytes carried from the tail
     ASSERT_NO_FATAL_FAILURE(open_archive(bytes));
-    EXPECT_EQ(find_with_reads(2), 0);
+    EXPECT_EQ(find_with_reads(2), RESULT_OK);
     EXPECT_EQ(in.buffer_offset, 0);
     EXPECT_EQ(in.cursor, 1500);
     EXPECT_EQ(in.remaining, 548);
@@ -306,7 +306,7 @@ TEST_F(EndLocatorTest, ReadsTheBlocksBackwardOnceEach)
             int reads = 4 - block + (tail > 0 ? 1 : 0);
 
             ASSERT_NO_FATAL_FAILURE(open_archive(bytes));
-            EXPECT_EQ(find_with_reads(reads), 0);
+            EXPECT_EQ(find_with_reads(reads), RESULT_OK);
             EXPECT_EQ(in.buffer_offset, block * 2048);
             EXPECT_EQ(in.cursor, 100);
             EXPECT_EQ(in.remaining, 1948);
@@ -314,7 +314,7 @@ TEST_F(EndLocatorTest, ReadsTheBlocksBackwardOnceEach)
 
             ASSERT_NO_FATAL_FAILURE(open_archive(bytes));
             platform_faults.read_fails_at = reads;
-            EXPECT_EQ(find_end_record(&in), 1);
+            EXPECT_EQ(find_end_record(&in), RESULT_ERROR);
             EXPECT_EQ(platform_faults.read_fails_at, 0);
             platform_faults = PlatformFaults{};
             EXPECT_EQ(read_all(platform_err), not_found_message(path));
@@ -372,7 +372,7 @@ TEST_F(EndLocatorTest, AReadFailureMidSearchIsReportedAsNotFound)
         put_signature(bytes, 100); // there, but only behind the failing read
         ASSERT_NO_FATAL_FAILURE(open_archive(bytes));
         platform_faults.read_fails_at = c.failing_read;
-        EXPECT_EQ(find_end_record(&in), 1);
+        EXPECT_EQ(find_end_record(&in), RESULT_ERROR);
         EXPECT_EQ(platform_faults.read_fails_at, 0);
         platform_faults = PlatformFaults{};
         EXPECT_EQ(read_all(platform_err), not_found_message(path));
@@ -391,7 +391,7 @@ TEST_F(EndLocatorTest, ADirectoryGivenAsTheArchiveIsNotFound)
     for (int64_t size : sizes) {
         SCOPED_TRACE("size " + std::to_string(size));
         ASSERT_NO_FATAL_FAILURE(open_path(directory, size));
-        EXPECT_EQ(find_end_record(&in), 1);
+        EXPECT_EQ(find_end_record(&in), RESULT_ERROR);
         EXPECT_EQ(read_all(platform_err), not_found_message(directory));
         EXPECT_EQ(read_all(platform_out), "");
     }

@@ -56,12 +56,12 @@ class StartUp : public ::testing::Test
             ASSERT_NO_FATAL_FAILURE(write_file(archive, "not read before the buffers exist"));
         ASSERT_TRUE(std::filesystem::create_directory("d"));
         unsetenv("ARCSIFT");
-        platform_faults = PlatformFaults{};
+        reset_run_state();
     }
 
     void TearDown() override
     {
-        platform_faults = PlatformFaults{};
+        reset_run_state();
         unsetenv("ARCSIFT");
         EXPECT_EQ(chdir(saved_cwd), 0);
         std::filesystem::remove_all(dir);

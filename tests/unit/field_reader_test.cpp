@@ -12,8 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "archive/result.h"
 #include "archive/layout.h"
 #include "archive/reader.h"
+#include "cli/entry.h"
 #include "platform/platform.h"
 #include "test_support.h"
 
@@ -61,25 +63,17 @@ class FieldReaderTest : public ::testing::Test
     {
         ASSERT_NO_FATAL_FAILURE(make_temp_directory("arcsift-field", &dir));
         path = dir + "/archive.zip";
-        wide_offsets = false;
-        // Every byte reaches a file or pipe as it is.
-        out_is_terminal = false;
-        err_is_terminal = false;
-        platform_faults = PlatformFaults{};
+        // Neither stream is a terminal: every byte reaches them as it is.
+        reset_run_state();
         print_buffer = (uint8_t *)malloc(PRINT_CHUNK + 1);
         ASSERT_NE(print_buffer, nullptr);
-        entry_name[0] = 0;
     }
 
     void TearDown() override
     {
-        platform_faults = PlatformFaults{};
         captured.reset();
-        free(print_buffer);
-        print_buffer = nullptr;
-        release_extra_block();
-        entry_name[0] = 0;
         close_reader(&in);
+        reset_run_state();
         std::filesystem::remove_all(dir);
     }
 
@@ -99,7 +93,7 @@ class FieldReaderTest : public ::testing::Test
 
     void place(int64_t offset)
     {
-        ASSERT_EQ(seek_archive(&in, offset), 0) << "seek to " << offset;
+        ASSERT_EQ(seek_archive(&in, offset), RESULT_OK) << "seek to " << offset;
         ASSERT_EQ(in.buffer_offset + in.cursor, offset + in.compensation);
     }
 
@@ -138,7 +132,7 @@ TEST_F(FieldReaderTest, LengthZeroReadsNothingInAnyMode)
         ArchiveInput before = in;
 
         forbid_file_access();
-        EXPECT_EQ(read_field(&in, 0, mode), 0);
+        EXPECT_EQ(read_field(&in, 0, mode), RESULT_OK);
         expect_no_file_access();
         EXPECT_EQ(in.buffer_offset, before.buffer_offset);
         EXPECT_EQ(in.cursor, before.cursor);
@@ -215,7 +209,7 @@ TEST_F(FieldReaderTest, PrintTextRemovesCarriageReturns)
         memcpy(bytes.data() + start, c.field.data(), c.field.size());
         ASSERT_NO_FATAL_FAILURE(open_archive(bytes));
         ASSERT_NO_FATAL_FAILURE(place(start));
-        EXPECT_EQ(read_field(&in, (uint32_t)c.field.size(), PrintText), 0);
+        EXPECT_EQ(read_field(&in, (uint32_t)c.field.size(), PrintText), RESULT_OK);
         EXPECT_EQ(captured->out_text(), c.printed);
         EXPECT_EQ(captured->err_text(), "");
         expect_reader_at(start + (int64_t)c.field.size());
@@ -243,7 +237,7 @@ TEST_F(FieldReaderTest, PrintTextWorksChunkByChunk)
 
     ASSERT_NO_FATAL_FAILURE(open_archive(bytes));
     ASSERT_NO_FATAL_FAILURE(place(start));
-    EXPECT_EQ(read_field(&in, (uint32_t)length, PrintText), 0);
+    EXPECT_EQ(read_field(&in, (uint32_t)length, PrintText), RESULT_OK);
     EXPECT_EQ(captured->out_text(), expected);
     expect_reader_at(start + (int64_t)length);
 
@@ -252,7 +246,7 @@ TEST_F(FieldReaderTest, PrintTextWorksChunkByChunk)
     ASSERT_NO_FATAL_FAILURE(open_archive(bytes));
     ASSERT_NO_FATAL_FAILURE(place(start));
     platform_faults.read_fails_at = 2; // the second chunk's load succeeds
-    EXPECT_EQ(read_field(&in, (uint32_t)length, PrintText), 51);
+    EXPECT_EQ(read_field(&in, (uint32_t)length, PrintText), RESULT_READ_FAILED);
     EXPECT_EQ(platform_faults.read_fails_at, 0);
     platform_faults = PlatformFaults{};
     EXPECT_EQ(captured->out_text(),
@@ -278,7 +272,7 @@ TEST_F(FieldReaderTest, PrintTextPastTheEndPrintsWhatExistsWithoutTheLineBreak)
         std::vector<uint8_t> bytes = letters(c.file_size);
         ASSERT_NO_FATAL_FAILURE(open_archive(bytes));
         ASSERT_NO_FATAL_FAILURE(place(c.start));
-        EXPECT_EQ(read_field(&in, c.length, PrintText), 51);
+        EXPECT_EQ(read_field(&in, c.length, PrintText), RESULT_READ_FAILED);
         EXPECT_EQ(captured->out_text(), text_of(bytes, c.start, c.file_size - (size_t)c.start));
         EXPECT_EQ(captured->err_text(), "");
     }
@@ -312,7 +306,7 @@ TEST_F(FieldReaderTest, SkipFieldEndsExactlyBehindTheFieldWithCompensation)
 
         if (c.within_block)
             forbid_file_access();
-        EXPECT_EQ(read_field(&in, c.length, SkipField), 0);
+        EXPECT_EQ(read_field(&in, c.length, SkipField), RESULT_OK);
         if (c.within_block)
             expect_no_file_access();
         EXPECT_EQ(next_archive_offset(&in), c.offset + c.length);
@@ -330,12 +324,12 @@ TEST_F(FieldReaderTest, SkipFieldPastTheEnd)
     // Into a block that starts beyond the end: nothing there.
     ASSERT_NO_FATAL_FAILURE(open_archive(letters(3000)));
     ASSERT_NO_FATAL_FAILURE(place(2100));
-    EXPECT_EQ(read_field(&in, 5000, SkipField), 51);
+    EXPECT_EQ(read_field(&in, 5000, SkipField), RESULT_READ_FAILED);
 
     // Into the unloaded part of the partial block held: placed, nothing to read.
     ASSERT_NO_FATAL_FAILURE(open_archive(letters(3000)));
     ASSERT_NO_FATAL_FAILURE(place(2100));
-    EXPECT_EQ(read_field(&in, 1000, SkipField), 0);
+    EXPECT_EQ(read_field(&in, 1000, SkipField), RESULT_OK);
     uint8_t byte = 0xEE;
     EXPECT_EQ(read_bytes(&in, &byte, 1), 0);
     EXPECT_EQ(byte, 0xEE);
@@ -345,12 +339,12 @@ TEST_F(FieldReaderTest, ReadExtraCopiesTheField)
 {
     ASSERT_NO_FATAL_FAILURE(open_archive(letters(5000)));
     ASSERT_NO_FATAL_FAILURE(place(2100));
-    EXPECT_EQ(read_field(&in, 300, ReadExtra), 0);
+    EXPECT_EQ(read_field(&in, 300, ReadExtra), RESULT_OK);
     ASSERT_NE(extra_block, nullptr);
     EXPECT_EQ(extra_block_length, 300u);
     EXPECT_EQ(memcmp(extra_block, contents.data() + 2100, 300), 0);
     // The next member's extra field replaces it.
-    EXPECT_EQ(read_field(&in, 2000, ReadExtra), 0);
+    EXPECT_EQ(read_field(&in, 2000, ReadExtra), RESULT_OK);
     ASSERT_NE(extra_block, nullptr);
     EXPECT_EQ(extra_block_length, 2000u);
     EXPECT_EQ(memcmp(extra_block, contents.data() + 2400, 2000), 0);
@@ -369,7 +363,7 @@ TEST_F(FieldReaderTest, ReadExtraThatCannotBeAllocatedIsSteppedOver)
         ASSERT_NE(extra_block, nullptr);
 
         platform_faults.alloc_fails_at = 1;
-        EXPECT_EQ(read_field(&in, length, ReadExtra), 0);
+        EXPECT_EQ(read_field(&in, length, ReadExtra), RESULT_OK);
         EXPECT_EQ(platform_faults.alloc_fails_at, 0);
         platform_faults = PlatformFaults{};
         EXPECT_EQ(extra_block, nullptr);
@@ -387,14 +381,14 @@ TEST_F(FieldReaderTest, FieldsCutShortByTheEndOfTheFile)
     ASSERT_NO_FATAL_FAILURE(place(2110));
     memset(entry_name, 'X', NAME_CAPACITY - 1);
     entry_name[NAME_CAPACITY - 1] = 0;
-    EXPECT_EQ(read_field(&in, 30, ReadName), 0);
+    EXPECT_EQ(read_field(&in, 30, ReadName), RESULT_OK);
     EXPECT_EQ(std::string(entry_name), text_of(contents, 2110, 10));
     EXPECT_EQ(position(), 2120);
 
     // An extra field: zeros behind the bytes delivered.
     ASSERT_NO_FATAL_FAILURE(open_archive(letters(2120)));
     ASSERT_NO_FATAL_FAILURE(place(2100));
-    EXPECT_EQ(read_field(&in, 50, ReadExtra), 0);
+    EXPECT_EQ(read_field(&in, 50, ReadExtra), RESULT_OK);
     ASSERT_NE(extra_block, nullptr);
     EXPECT_EQ(extra_block_length, 50u);
     std::vector<uint8_t> expected(contents.begin() + 2100, contents.end());
@@ -411,7 +405,7 @@ TEST_F(FieldReaderTest, NoByteReadableIsReadFailed)
         SCOPED_TRACE(mode_name(mode));
         ASSERT_NO_FATAL_FAILURE(open_archive(letters(2120)));
         ASSERT_NO_FATAL_FAILURE(place(2120)); // the end of the file
-        EXPECT_EQ(read_field(&in, 10, mode), 51);
+        EXPECT_EQ(read_field(&in, 10, mode), RESULT_READ_FAILED);
         EXPECT_EQ(captured->out_text(), "");
         EXPECT_EQ(captured->err_text(), "");
     }

@@ -12,6 +12,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "archive/result.h"
 #include "platform/platform.h"
 #include "test_support.h"
 
@@ -111,10 +112,11 @@ TEST(ShrinkingArchive, EndsOnTheFailedReadWithTheNamesReadBefore)
         for (int i = 0; i < c.names_listed; ++i)
             expected += member_name(i) + "\n";
         expected += c.after_names;
-        EXPECT_EQ(rc, 51) << c.what;
+        EXPECT_EQ(rc, RESULT_READ_FAILED) << c.what;
         EXPECT_EQ(streams.out_text(), expected) << c.what;
         EXPECT_EQ(streams.err_text(), "") << c.what;
-        EXPECT_EQ(std::filesystem::file_size(path), (uintmax_t)c.shrink_to) << c.what;
+        // The shrink is simulated: the archive itself is never written.
+        EXPECT_EQ(std::filesystem::file_size(path), (uintmax_t)archive.size()) << c.what;
     }
     std::filesystem::remove(path);
 }
@@ -129,10 +131,14 @@ struct RefusalCase {
     const char *error_after_name;
 };
 const RefusalCase refusal_cases[] = {
-    {"cannot be opened", {0, 1, 0, 0, 0}, 9, "error:  can't open zipfile [ ", " ]\n"},
+    {"cannot be opened",
+     {0, 1, 0, 0, 0},
+     RESULT_NOT_FOUND,
+     "error:  can't open zipfile [ ",
+     " ]\n"},
     {"cannot be read",
      {0, 0, 1, 0, 0},
-     2,
+     RESULT_ERROR,
      "\n     ",
      ":\n\n     End-of-central-directory signature not found.  Either this file is not\n"
      "     a zipfile, or it constitutes one disk of a multi-part archive.  In the\n"

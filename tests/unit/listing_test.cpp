@@ -12,66 +12,62 @@
 #include <string>
 #include <vector>
 
+#include "archive/attributes.h"
+#include "archive/format_codes.h"
+#include "archive/result.h"
 #include "cli/entry.h"
 #include "platform/platform.h"
-#include "report/listing_options.h"
+#include "report/datetime.h"
 #include "report/verbose.h"
 
-// The date style follows the run's format, so each row names the format.
 struct DatetimeCase {
-    ListingFormat format;
+    DateStyle style;
     uint16_t dos_date;
     uint16_t dos_time;
     const char *expected;
 };
 static const DatetimeCase datetime_cases[] = {
     // day 5, month 8, year offset 12; 14:03:16
-    {FORMAT_SHORT, 0x1905, 0x7068, " 5-Aug-92 14:03"},
-    {FORMAT_VERBOSE, 0x1905, 0x7068, "5 Aug 1992 14:03:16"},
-    // the medium and long listings use the one-line style too
-    {FORMAT_MEDIUM, 0x1905, 0x7068, " 5-Aug-92 14:03"},
-    {FORMAT_LONG, 0x1905, 0x7068, " 5-Aug-92 14:03"},
+    {DATE_ONE_LINE, 0x1905, 0x7068, " 5-Aug-92 14:03"},
+    {DATE_VERBOSE, 0x1905, 0x7068, "5 Aug 1992 14:03:16"},
     // the first day the format can hold, midnight
-    {FORMAT_SHORT, 0x0021, 0x0000, " 1-Jan-80 00:00"},
-    {FORMAT_VERBOSE, 0x0021, 0x0000, "1 Jan 1980 00:00:00"},
+    {DATE_ONE_LINE, 0x0021, 0x0000, " 1-Jan-80 00:00"},
+    {DATE_VERBOSE, 0x0021, 0x0000, "1 Jan 1980 00:00:00"},
     // 2000-01-01: the one-line year counts from 1900 and so has three digits
-    {FORMAT_SHORT, 0x2821, 0x0000, " 1-Jan-100 00:00"},
-    {FORMAT_VERBOSE, 0x2821, 0x0000, "1 Jan 2000 00:00:00"},
+    {DATE_ONE_LINE, 0x2821, 0x0000, " 1-Jan-100 00:00"},
+    {DATE_VERBOSE, 0x2821, 0x0000, "1 Jan 2000 00:00:00"},
     // 2007-07-14 06:30:02
-    {FORMAT_SHORT, 0x36EE, 0x33C1, "14-Jul-107 06:30"},
-    {FORMAT_VERBOSE, 0x36EE, 0x33C1, "14 Jul 2007 06:30:02"},
+    {DATE_ONE_LINE, 0x36EE, 0x33C1, "14-Jul-107 06:30"},
+    {DATE_VERBOSE, 0x36EE, 0x33C1, "14 Jul 2007 06:30:02"},
     // 2107-12-31 23:59:58, the last year offset (127)
-    {FORMAT_SHORT, 0xFF9F, 0xBF7D, "31-Dec-207 23:59"},
-    {FORMAT_VERBOSE, 0xFF9F, 0xBF7D, "31 Dec 2107 23:59:58"},
+    {DATE_ONE_LINE, 0xFF9F, 0xBF7D, "31-Dec-207 23:59"},
+    {DATE_VERBOSE, 0xFF9F, 0xBF7D, "31 Dec 2107 23:59:58"},
     // month 0 and months 13 to 15 lie outside the month table
-    {FORMAT_SHORT, 0x0000, 0x0000, " 0-\?\?\?-80 00:00"},
-    {FORMAT_VERBOSE, 0x0000, 0x0000, "0 ??? 1980 00:00:00"},
-    {FORMAT_SHORT, 0x19A5, 0x0000, " 5-\?\?\?-92 00:00"},
-    {FORMAT_VERBOSE, 0x19A5, 0x0000, "5 ??? 1992 00:00:00"},
-    {FORMAT_SHORT, 0x01CA, 0x0000, "10-\?\?\?-80 00:00"},
-    {FORMAT_VERBOSE, 0x01EA, 0x0000, "10 ??? 1980 00:00:00"},
+    {DATE_ONE_LINE, 0x0000, 0x0000, " 0-\?\?\?-80 00:00"},
+    {DATE_VERBOSE, 0x0000, 0x0000, "0 ??? 1980 00:00:00"},
+    {DATE_ONE_LINE, 0x19A5, 0x0000, " 5-\?\?\?-92 00:00"},
+    {DATE_VERBOSE, 0x19A5, 0x0000, "5 ??? 1992 00:00:00"},
+    {DATE_ONE_LINE, 0x01CA, 0x0000, "10-\?\?\?-80 00:00"},
+    {DATE_VERBOSE, 0x01EA, 0x0000, "10 ??? 1980 00:00:00"},
     // month 12 is still in the table
-    {FORMAT_SHORT, 0x1981, 0x0000, " 1-Dec-92 00:00"},
+    {DATE_ONE_LINE, 0x1981, 0x0000, " 1-Dec-92 00:00"},
     // no field is held to its range: day 0 and 31, hour 31, minute 63,
     // second 62 are printed as they are stored
-    {FORMAT_SHORT, 0xFFFF, 0xFFFF, "31-\?\?\?-207 31:63"},
-    {FORMAT_VERBOSE, 0xFFFF, 0xFFFF, "31 ??? 2107 31:63:62"},
-    {FORMAT_SHORT, 0x1900, 0xC7A0, " 0-Aug-92 24:61"},
-    {FORMAT_VERBOSE, 0x1900, 0xC7BF, "0 Aug 1992 24:61:62"},
+    {DATE_ONE_LINE, 0xFFFF, 0xFFFF, "31-\?\?\?-207 31:63"},
+    {DATE_VERBOSE, 0xFFFF, 0xFFFF, "31 ??? 2107 31:63:62"},
+    {DATE_ONE_LINE, 0x1900, 0xC7A0, " 0-Aug-92 24:61"},
+    {DATE_VERBOSE, 0x1900, 0xC7BF, "0 Aug 1992 24:61:62"},
 };
 
 TEST(FormatEntryDatetime, RendersBothStylesWithoutRangeChecks)
 {
-    ListingFormat saved = listing_options.format;
     for (const DatetimeCase &c : datetime_cases) {
-        listing_options.format = c.format;
         char text[DATETIME_SIZE];
         memset(text, 'Z', sizeof text);
-        format_entry_datetime(c.dos_date, c.dos_time, text);
-        EXPECT_STREQ(text, c.expected) << "format " << c.format << " date 0x" << std::hex
+        format_entry_datetime(c.dos_date, c.dos_time, c.style, text);
+        EXPECT_STREQ(text, c.expected) << "style " << c.style << " date 0x" << std::hex
                                        << c.dos_date << " time 0x" << c.dos_time;
     }
-    listing_options.format = saved;
 }
 
 TEST(FormatEntryDatetime, NamesEveryMonth)
@@ -84,18 +80,14 @@ TEST(FormatEntryDatetime, NamesEveryMonth)
         "9 Jan 1992 00:00:00", "9 Feb 1992 00:00:00", "9 Mar 1992 00:00:00", "9 Apr 1992 00:00:00",
         "9 May 1992 00:00:00", "9 Jun 1992 00:00:00", "9 Jul 1992 00:00:00", "9 Aug 1992 00:00:00",
         "9 Sep 1992 00:00:00", "9 Oct 1992 00:00:00", "9 Nov 1992 00:00:00", "9 Dec 1992 00:00:00"};
-    ListingFormat saved = listing_options.format;
     for (unsigned month = 1; month <= 12; ++month) {
         uint16_t date = (uint16_t)(12u << 9 | month << 5 | 9u);
         char text[DATETIME_SIZE];
-        listing_options.format = FORMAT_SHORT;
-        format_entry_datetime(date, 0, text);
+        format_entry_datetime(date, 0, DATE_ONE_LINE, text);
         EXPECT_STREQ(text, one_line[month - 1]) << "month " << month;
-        listing_options.format = FORMAT_VERBOSE;
-        format_entry_datetime(date, 0, text);
+        format_entry_datetime(date, 0, DATE_VERBOSE, text);
         EXPECT_STREQ(text, verbose[month - 1]) << "month " << month;
     }
-    listing_options.format = saved;
 }
 
 struct ModeCase {
@@ -203,7 +195,7 @@ TEST(HostIndex, KeepsTheKnownHostsAndFoldsTheRestIntoUnknown)
         EXPECT_EQ(host_index((uint8_t)host), host);
     static const uint8_t unknown[] = {10, 11, 127, 128, 200, 255};
     for (uint8_t host : unknown)
-        EXPECT_EQ(host_index(host), 10) << "host " << (int)host;
+        EXPECT_EQ(host_index(host), HOST_UNKNOWN) << "host " << (int)host;
 }
 
 TEST(MethodIndex, KeepsTheKnownMethodsAndFoldsTheRestIntoUnknown)
@@ -212,7 +204,7 @@ TEST(MethodIndex, KeepsTheKnownMethodsAndFoldsTheRestIntoUnknown)
         EXPECT_EQ(method_index((uint16_t)method), method);
     static const uint16_t unknown[] = {9, 10, 99, 1000, 32768, 65535};
     for (uint16_t method : unknown)
-        EXPECT_EQ(method_index(method), 9) << "method " << method;
+        EXPECT_EQ(method_index(method), METHOD_UNKNOWN) << "method " << method;
 }
 
 struct ExtraCase {
@@ -423,7 +415,7 @@ TEST(PrintEntryReport, AnExtraFieldThatCannotBeLoadedIsReportedAsUnknown)
     ASSERT_EQ(fclose(file), 0);
 
     ReportRun loaded = run_verbose(path, 0);
-    EXPECT_EQ(loaded.code, 0);
+    EXPECT_EQ(loaded.code, RESULT_OK);
     EXPECT_EQ(loaded.err, "");
     EXPECT_EQ(loaded.out, report_opening + member_report(0, "ea.cmd", 8, ea_10000) +
                               member_report(1, "big.dat", 13, ea_20000) + "\n");
@@ -436,7 +428,7 @@ TEST(PrintEntryReport, AnExtraFieldThatCannotBeLoadedIsReportedAsUnknown)
         if (refused.err.find("(13)") == std::string::npos)
             continue;
         found = true;
-        EXPECT_EQ(refused.code, 0);
+        EXPECT_EQ(refused.code, RESULT_OK);
         EXPECT_EQ(refused.err, "warning:  extra field too long (13).  Ignoring...\n");
         EXPECT_EQ(refused.out, report_opening + member_report(0, "ea.cmd", 8, ea_10000) +
                                    member_report(1, "big.dat", 13, unknown_extra) + "\n");

@@ -12,6 +12,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "archive/result.h"
+#include "cli/entry.h"
 #include "platform/platform.h"
 #include "test_support.h"
 
@@ -43,13 +45,12 @@ class MergeOptionVariable : public ::testing::Test
     void SetUp() override
     {
         unsetenv("ARCSIFT");
-        platform_faults = PlatformFaults{};
+        reset_run_state();
     }
     void TearDown() override
     {
         unsetenv("ARCSIFT");
-        release_merged_arguments();
-        platform_faults = PlatformFaults{};
+        reset_run_state();
     }
 };
 
@@ -240,7 +241,7 @@ TEST(PrintUsage, GoesToTheChosenStreamWithItsExitCode)
 {
     {
         CapturedStreams streams;
-        EXPECT_EQ(print_usage(false), 0);
+        EXPECT_EQ(print_usage(false), RESULT_OK);
         EXPECT_EQ(streams.out_text(), usage_text);
         EXPECT_EQ(streams.err_text(), "");
     }
@@ -258,12 +259,11 @@ class ResolveArchiveName : public ::testing::Test
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(make_temp_directory("arcsift-options", &dir));
-        platform_faults = PlatformFaults{};
+        reset_run_state();
     }
     void TearDown() override
     {
-        release_resolved_name();
-        platform_faults = PlatformFaults{};
+        reset_run_state();
         std::filesystem::remove_all(dir);
     }
     std::string dir;

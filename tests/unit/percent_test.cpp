@@ -2,7 +2,7 @@
 // line and the medium listing: tenths of a percent, rounded by adding 5 and
 // truncating toward zero, and exact 64-bit figures where a 32-bit sum or
 // product would not hold them.
-#include "report/walk.h"
+#include "report/percent.h"
 
 #include <gtest/gtest.h>
 

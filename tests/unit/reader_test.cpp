@@ -13,7 +13,9 @@
 #include <unistd.h>
 #include <vector>
 
+#include "archive/result.h"
 #include "archive/layout.h"
+#include "cli/entry.h"
 #include "platform/platform.h"
 #include "test_support.h"
 
@@ -47,8 +49,7 @@ class ReaderTest : public ::testing::Test
     {
         ASSERT_NO_FATAL_FAILURE(make_temp_directory("arcsift-reader", &dir));
         path = dir + "/archive.zip";
-        wide_offsets = false;
-        platform_faults = PlatformFaults{};
+        reset_run_state();
         captured.emplace();
         ASSERT_NE(captured->out(), nullptr);
         ASSERT_NE(captured->err(), nullptr);
@@ -56,9 +57,9 @@ class ReaderTest : public ::testing::Test
 
     void TearDown() override
     {
-        platform_faults = PlatformFaults{};
         captured.reset();
         close_reader(&in);
+        reset_run_state();
         std::filesystem::remove_all(dir);
     }
 
@@ -82,7 +83,7 @@ class ReaderTest : public ::testing::Test
     // cursor is the file's.
     void hold(int64_t offset)
     {
-        ASSERT_EQ(seek_archive(&in, offset), 0) << "seek to " << offset;
+        ASSERT_EQ(seek_archive(&in, offset), RESULT_OK) << "seek to " << offset;
         int64_t position = in.buffer_offset + in.cursor;
         ASSERT_EQ(position, offset + in.compensation);
         if (in.remaining > 0) {
@@ -220,7 +221,7 @@ TEST_F(ReaderTest, SeekInsideTheBlockHeldDoesNoFileAccess)
         in.compensation = c.compensation;
 
         forbid_file_access();
-        EXPECT_EQ(seek_archive(&in, c.offset), 0);
+        EXPECT_EQ(seek_archive(&in, c.offset), RESULT_OK);
         EXPECT_EQ(in.buffer_offset, block);
         EXPECT_EQ(in.cursor, c.cursor);
         EXPECT_EQ(in.remaining, c.remaining);
@@ -252,7 +253,7 @@ TEST_F(ReaderTest, SeekOutsideTheBlockHeldLoadsTheTargetBlock)
         in.compensation = c.compensation;
 
         platform_faults.read_fails_at = 2; // one load allowed
-        EXPECT_EQ(seek_archive(&in, c.offset), 0);
+        EXPECT_EQ(seek_archive(&in, c.offset), RESULT_OK);
         EXPECT_EQ(platform_faults.read_fails_at, 1);
         platform_faults = PlatformFaults{};
         EXPECT_EQ(in.buffer_offset, 4096);
@@ -330,7 +331,7 @@ TEST_F(ReaderTest, SeekBeyondTheBytesOfThePartialLastBlockLeavesNothingToRead)
         SCOPED_TRACE("seek " + std::to_string(target));
         ASSERT_NO_FATAL_FAILURE(open_archive(pattern_file(2048 + 100)));
         ASSERT_NO_FATAL_FAILURE(hold(0)); // block 0 is full of other bytes
-        EXPECT_EQ(seek_archive(&in, target), 0);
+        EXPECT_EQ(seek_archive(&in, target), RESULT_OK);
         EXPECT_EQ(in.buffer_offset, 2048);
         EXPECT_EQ(in.cursor, (int32_t)(target - 2048));
         EXPECT_EQ(in.remaining, 0);
@@ -341,7 +342,7 @@ TEST_F(ReaderTest, SeekBeyondTheBytesOfThePartialLastBlockLeavesNothingToRead)
 
         // Back inside the loaded part of that block: only loaded bytes come out.
         forbid_file_access();
-        EXPECT_EQ(seek_archive(&in, 2048 + 90), 0);
+        EXPECT_EQ(seek_archive(&in, 2048 + 90), RESULT_OK);
         expect_no_file_access();
         EXPECT_EQ(in.buffer_offset, 2048);
         EXPECT_EQ(in.cursor, 90);
@@ -356,7 +357,7 @@ TEST_F(ReaderTest, SeekBeyondTheBytesOfThePartialLastBlockLeavesNothingToRead)
     ASSERT_NO_FATAL_FAILURE(open_archive(pattern_file(2048 + 100)));
     ASSERT_NO_FATAL_FAILURE(hold(2058));
     forbid_file_access();
-    EXPECT_EQ(seek_archive(&in, 2548), 0);
+    EXPECT_EQ(seek_archive(&in, 2548), RESULT_OK);
     expect_no_file_access();
     EXPECT_EQ(in.remaining, 0);
     uint8_t destination = 0xEE;

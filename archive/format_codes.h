@@ -1,0 +1,67 @@
+// archive/format_codes.h: the numbers the format gives meaning to (flag
+// bits, host systems, compression methods), named once so that a printer
+// reads as the rule it applies, and the two lookups every printer shares.
+#pragma once
+#include <cstdint>
+
+// General-purpose flag bits.
+enum : uint16_t {
+    FLAG_ENCRYPTED = 0x0001,
+    // Bits 1 and 2: imploding's dictionary and tree count, or deflating's
+    // level taken as a number.
+    FLAG_OPTION_SHIFT = 1,
+    FLAG_OPTION_MASK = 0x0003,
+    FLAG_IMPLODE_8K_DICTIONARY = 0x0002,
+    FLAG_IMPLODE_THREE_TREES = 0x0004,
+    FLAG_DATA_DESCRIPTOR = 0x0008,
+};
+
+// Every encrypted member's data begins with this many bytes of encryption
+// header, which are not compressed data.
+enum { ENCRYPTION_HEADER_SIZE = 12 };
+
+// Host systems, the upper byte of "version made by". From 10 on, one index
+// stands for every system the listings have no name for.
+enum HostSystem {
+    HOST_FAT = 0,
+    HOST_AMIGA = 1,
+    HOST_VMS = 2,
+    HOST_UNIX = 3,
+    HOST_VM_CMS = 4,
+    HOST_ATARI_ST = 5,
+    HOST_HPFS = 6,
+    HOST_MACINTOSH = 7,
+    HOST_Z_SYSTEM = 8,
+    HOST_CPM = 9,
+    HOST_UNKNOWN = 10,
+};
+
+// Compression methods. From 9 on, one index stands for every method the
+// listings have no name for.
+enum CompressionMethod {
+    METHOD_STORED = 0,
+    METHOD_SHRUNK = 1,
+    METHOD_REDUCED_1 = 2,
+    METHOD_REDUCED_4 = 5,
+    METHOD_IMPLODED = 6,
+    METHOD_TOKENIZED = 7,
+    METHOD_DEFLATED = 8,
+    METHOD_UNKNOWN = 9,
+};
+
+// The index into the host tables: the host itself, or HOST_UNKNOWN.
+int host_index(uint8_t host);
+// The index into the method tables: the method itself, or METHOD_UNKNOWN.
+int method_index(uint16_t method);
+
+// Hosts whose external attributes hold MS-DOS attribute bits only.
+inline bool has_dos_attributes_only(int host)
+{
+    return host == HOST_FAT || host == HOST_HPFS;
+}
+
+// The option bits of a member's flags (0 to 3): see FLAG_OPTION_SHIFT.
+inline unsigned method_option_bits(uint16_t flags)
+{
+    return (unsigned)(flags >> FLAG_OPTION_SHIFT) & FLAG_OPTION_MASK;
+}
