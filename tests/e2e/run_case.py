@@ -68,8 +68,7 @@ def run_program(program, args, env, workdir, combined):
 
 
 def run_case(program, case_path):
-    with open(case_path, encoding="utf-8") as f:
-        description, archive = zipfixture.build_from_text(f.read())
+    description, archive = zipfixture.build_from_file(case_path)
     stem = case_path[:-len(".case")]
     goldens = {}
     for suffix in ("stdout", "stderr", "combined", "exit"):
