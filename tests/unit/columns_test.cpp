@@ -14,8 +14,8 @@
 #include "archive/field_reader.h"
 #include "archive/layout.h"
 #include "archive/result.h"
-#include "platform/platform.h"
 #include "report/listing_options.h"
+#include "test_support.h"
 
 // The fields that a row changes; everything else is a plain Unix member
 // without extra field or comment, so printing its line reads nothing.
@@ -56,25 +56,16 @@ static std::string print_line(const LineCase &c, int *rc)
     header.external_attributes = (int32_t)c.external;
     central_entry_header = header;
     snprintf(entry_name, sizeof entry_name, "%s", NAME);
-    std::string text;
-    FILE *capture = tmpfile();
-    if (capture == nullptr) {
+    CapturedStreams streams;
+    if (streams.out() == nullptr) {
         ADD_FAILURE() << "no temporary file for the listing";
-        return text;
+        return "";
     }
     ListingFormat saved_format = listing_options.format;
     listing_options.format = c.format;
-    FILE *saved_out = platform_out;
-    platform_out = capture;
     *rc = print_entry_line();
-    platform_out = saved_out;
     listing_options.format = saved_format;
-    rewind(capture);
-    int ch;
-    while ((ch = fgetc(capture)) != EOF)
-        text += (char)ch;
-    fclose(capture);
-    return text;
+    return streams.out_text();
 }
 
 // A Unix member of usual widths: 7-digit sizes, four-letter method, a
