@@ -2,7 +2,11 @@
 """Runs one end-to-end case: builds its archive, runs the program twice (the
 streams apart, then both into one file) and compares standard output,
 standard error, the combined stream and the exit code with the goldens
-beside the case, byte for byte."""
+beside the case, byte for byte.
+
+A case NAME.case has the goldens NAME.stdout, NAME.stderr and NAME.exit.
+NAME.combined is needed only where both streams carry text: without it the
+combined stream must equal NAME.stdout, and NAME.stderr must be empty."""
 
 import argparse
 import os
@@ -68,12 +72,14 @@ def run_program(program, args, env, workdir, combined):
 
 
 def run_case(program, case_path):
-    with open(case_path, encoding="utf-8") as f:
-        description, archive = zipfixture.build_from_text(f.read())
+    description, archive = zipfixture.build_from_file(case_path)
     stem = case_path[:-len(".case")]
     goldens = {}
     for suffix in ("stdout", "stderr", "combined", "exit"):
         path = "%s.%s" % (stem, suffix)
+        if suffix == "combined" and not os.path.exists(path) and goldens["stderr"] == b"":
+            goldens[suffix] = goldens["stdout"]  # one stream only: nothing to interleave
+            continue
         if not os.path.exists(path):
             print("missing golden %s" % path)
             return False

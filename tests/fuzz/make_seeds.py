@@ -68,12 +68,11 @@ def write_seed(directory, data):
 def case_seeds(max_len):
     """Yields (program seed, [(pattern, name)]) for every end-to-end case."""
     for case_path in sorted(glob.glob(os.path.join(REPO, "tests", "e2e", "*.case"))):
-        with open(case_path, encoding="utf-8") as f:
-            try:
-                description, archive = zipfixture.build_from_text(f.read())
-            except zipfixture.FixtureError as error:
-                print("make_seeds: skipping %s: %s" % (case_path, error), file=sys.stderr)
-                continue
+        try:
+            description, archive = zipfixture.build_from_file(case_path)
+        except zipfixture.FixtureError as error:
+            print("make_seeds: skipping %s: %s" % (case_path, error), file=sys.stderr)
+            continue
         args = [a.encode("latin-1", "replace") for a in description.args]
         archive_at = next((i for i, a in enumerate(args) if not a.startswith(b"-")), None)
         options = args if archive_at is None else args[:archive_at]

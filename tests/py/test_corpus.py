@@ -20,6 +20,9 @@ by its recorded size, the program by that count), when it has no members,
 or when a name cannot come back as one line of -1: longer than 259 bytes
 (the program cuts it), or holding a zero byte or a line feed.
 
+Where there is no corpus the test exits with 77, which CTest reports as
+skipped.
+
 usage: test_corpus.py --program PATH [--verbose]
 """
 
@@ -42,6 +45,7 @@ EXIT_CODES = {0, 1, 2, 3, 4, 9, 10, 11, 51}
 SANITIZER_MARKS = (b"ERROR: AddressSanitizer", b"ERROR: LeakSanitizer", b"runtime error:",
                    b"SUMMARY: AddressSanitizer", b"SUMMARY: UndefinedBehaviorSanitizer")
 TIMEOUT_SECONDS = 20
+SKIPPED = 77  # the exit code tests/CMakeLists.txt gives CTest as SKIP_RETURN_CODE
 
 END_SIGNATURE = b"PK\x05\x06"
 ZIP64_END_SIGNATURE = b"PK\x06\x06"
@@ -202,7 +206,7 @@ def main():
     program = os.path.abspath(options.program)
     if not os.path.isdir(CORPUS):
         print("SKIP: no corpus at %s" % CORPUS)
-        return 0
+        return SKIPPED
     files = corpus_files()
     option_sets = [tuple([letter] + extra) for letter in FORMATS for extra in EXTRAS]
 

@@ -14,8 +14,8 @@
 #include "archive/field_reader.h"
 #include "archive/layout.h"
 #include "archive/result.h"
-#include "platform/platform.h"
 #include "report/listing_options.h"
+#include "test_support.h"
 
 // The fields that a row changes; everything else is a plain Unix member
 // without extra field or comment, so printing its line reads nothing.
@@ -58,25 +58,16 @@ static std::string print_line(const LineCase &c, int *rc)
     entry.header = header;
     entry.name = NAME;
     take_recorded_values(&entry);
-    std::string text;
-    FILE *capture = tmpfile();
-    if (capture == nullptr) {
+    CapturedStreams streams;
+    if (streams.out() == nullptr) {
         ADD_FAILURE() << "no temporary file for the listing";
-        return text;
+        return "";
     }
     ListingOptions options = {};
     options.format = c.format;
     ArchiveInput in = {}; // the member has no field to step over
-    FILE *saved_out = platform_out;
-    platform_out = capture;
     *rc = print_entry_line(&in, &entry, &options);
-    platform_out = saved_out;
-    rewind(capture);
-    int ch;
-    while ((ch = fgetc(capture)) != EOF)
-        text += (char)ch;
-    fclose(capture);
-    return text;
+    return streams.out_text();
 }
 
 // A Unix member of usual widths: 7-digit sizes, four-letter method, a

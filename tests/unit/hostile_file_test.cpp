@@ -19,18 +19,6 @@
 namespace
 {
 
-void put16(std::vector<uint8_t> &out, unsigned value)
-{
-    out.push_back((uint8_t)value);
-    out.push_back((uint8_t)(value >> 8));
-}
-
-void put32(std::vector<uint8_t> &out, uint32_t value)
-{
-    put16(out, value & 0xFFFF);
-    put16(out, value >> 16);
-}
-
 std::string member_name(int index)
 {
     char name[64];
@@ -42,37 +30,10 @@ std::string member_name(int index)
 // the end record lies in the 486-byte tail that the search reads first.
 std::vector<uint8_t> sixty_member_archive()
 {
-    std::vector<uint8_t> out;
-    const uint8_t central[] = {'P', 'K', 1, 2};
-    for (int i = 0; i < 60; ++i) {
-        std::string name = member_name(i);
-        out.insert(out.end(), central, central + 4);
-        out.push_back(20);
-        out.push_back(3);
-        out.push_back(20);
-        out.push_back(0);
-        for (int field = 0; field < 6; ++field)
-            put16(out, 0); // flags, method, time, date, crc
-        put32(out, 0);     // packed size
-        put32(out, 0);     // unpacked size
-        put16(out, (unsigned)name.size());
-        for (int field = 0; field < 4; ++field)
-            put16(out, 0); // extra, comment, disk, internal attributes
-        put32(out, 0x81A40000u);
-        put32(out, 0);
-        out.insert(out.end(), name.begin(), name.end());
-    }
-    uint32_t directory_size = (uint32_t)out.size();
-    const uint8_t end[] = {'P', 'K', 5, 6};
-    out.insert(out.end(), end, end + 4);
-    put16(out, 0);
-    put16(out, 0);
-    put16(out, 60);
-    put16(out, 60);
-    put32(out, directory_size);
-    put32(out, 0);
-    put16(out, 0);
-    return out;
+    std::vector<ArchiveMember> members(60);
+    for (size_t i = 0; i < members.size(); ++i)
+        members[i].name = member_name((int)i);
+    return central_directory_archive(members);
 }
 
 struct ShrinkCase {

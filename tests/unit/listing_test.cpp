@@ -19,6 +19,7 @@
 #include "platform/platform.h"
 #include "report/datetime.h"
 #include "report/verbose.h"
+#include "test_support.h"
 
 struct DatetimeCase {
     DateStyle style;
@@ -246,67 +247,24 @@ TEST(Os2EaSize, ReadsOnlyAWholeFirstBlockWithTheOs2Id)
     EXPECT_EQ(os2_ea_size(nullptr, 8), 0u) << "no block, length left over";
 }
 
-// A central directory of two OS/2 HPFS members written by hand, each with
-// an extra field, and the end record behind it; there are no local headers.
+// A central directory of two OS/2 HPFS members, each with an extra field,
+// and the end record behind it; there are no local headers.
 static std::vector<uint8_t> two_member_directory(void)
 {
-    struct Member {
-        const char *name;
-        std::vector<uint8_t> extra;
-    };
-    const Member members[] = {
-        {"ea.cmd", {0x09, 0x00, 0x04, 0x00, 0x10, 0x27, 0x00, 0x00}}, // 10000 bytes of EAs
-        {"big.dat", // announces 20000 bytes of EAs when it can be loaded
-         {0x09, 0x00, 0x09, 0x00, 0x20, 0x4E, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}},
-    };
-    std::vector<uint8_t> out;
-    auto u16 = [&out](unsigned v) {
-        out.push_back((uint8_t)(v & 0xFF));
-        out.push_back((uint8_t)(v >> 8 & 0xFF));
-    };
-    auto u32 = [&u16](uint32_t v) {
-        u16(v & 0xFFFF);
-        u16(v >> 16);
-    };
-    for (const Member &m : members) {
-        out.insert(out.end(), {'P', 'K', 1, 2, 20, 6, 20, 0});
-        u16(0);      // flags
-        u16(0);      // method
-        u16(0x7068); // time 14:03:16
-        u16(0x1905); // date 1992-08-05
-        u32(0);      // crc
-        u32(0);      // compressed size
-        u32(0);      // uncompressed size
-        u16((unsigned)strlen(m.name));
-        u16((unsigned)m.extra.size());
-        u16(0); // comment length
-        u16(0); // first disk
-        u16(0); // internal attributes
-        u32(0); // external attributes
-        u32(0); // local header offset
-        out.insert(out.end(), m.name, m.name + strlen(m.name));
-        out.insert(out.end(), m.extra.begin(), m.extra.end());
+    std::vector<ArchiveMember> members(2);
+    members[0].name = "ea.cmd";
+    members[0].extra = {0x09, 0x00, 0x04, 0x00, 0x10, 0x27, 0x00, 0x00}; // 10000 bytes of EAs
+    members[1].name = "big.dat";
+    // announces 20000 bytes of EAs when it can be loaded
+    members[1].extra = {0x09, 0x00, 0x09, 0x00, 0x20, 0x4E, 0x00,
+                        0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
+    for (ArchiveMember &m : members) {
+        m.host = 6;
+        m.dos_time = 0x7068; // 14:03:16
+        m.dos_date = 0x1905; // 1992-08-05
+        m.external_attributes = 0;
     }
-    uint32_t directory_size = (uint32_t)out.size();
-    out.insert(out.end(), {'P', 'K', 5, 6});
-    u16(0);
-    u16(0);
-    u16(2);
-    u16(2);
-    u32(directory_size);
-    u32(0);
-    u16(0);
-    return out;
-}
-
-static std::string read_back(FILE *file)
-{
-    std::string text;
-    rewind(file);
-    int ch;
-    while ((ch = fgetc(file)) != EOF)
-        text += (char)ch;
-    return text;
+    return central_directory_archive(members);
 }
 
 static const char report_opening[] =
@@ -371,30 +329,17 @@ static ReportRun run_verbose(const std::string &path, int alloc_fails_at)
     std::string words[] = {"arcsift", "-v", "--h", path};
     char *argv[] = {&words[0][0], &words[1][0], &words[2][0], &words[3][0], nullptr};
     ReportRun run = {-1, "", ""};
-    FILE *out = tmpfile();
-    FILE *err = tmpfile();
-    if (out == nullptr || err == nullptr) {
+    CapturedStreams streams;
+    if (streams.out() == nullptr || streams.err() == nullptr) {
         ADD_FAILURE() << "no temporary files for the streams";
-        if (out != nullptr)
-            fclose(out);
-        if (err != nullptr)
-            fclose(err);
         return run;
     }
-    FILE *saved_out = platform_out;
-    FILE *saved_err = platform_err;
-    platform_out = out;
-    platform_err = err;
     platform_faults = PlatformFaults{};
     platform_faults.alloc_fails_at = alloc_fails_at;
     run.code = arcsift_main(4, argv);
     platform_faults = PlatformFaults{};
-    platform_out = saved_out;
-    platform_err = saved_err;
-    run.out = read_back(out);
-    run.err = read_back(err);
-    fclose(out);
-    fclose(err);
+    run.out = streams.out_text();
+    run.err = streams.err_text();
     return run;
 }
 
@@ -409,10 +354,7 @@ TEST(PrintEntryReport, AnExtraFieldThatCannotBeLoadedIsReportedAsUnknown)
     std::string path = testing::TempDir() + "arcsift_listing_test_extra.zip";
     std::vector<uint8_t> archive = two_member_directory();
     ASSERT_EQ(archive.size(), 148u);
-    FILE *file = fopen(path.c_str(), "wb");
-    ASSERT_NE(file, nullptr);
-    ASSERT_EQ(fwrite(archive.data(), 1, archive.size(), file), archive.size());
-    ASSERT_EQ(fclose(file), 0);
+    ASSERT_NO_FATAL_FAILURE(write_file(path, archive));
 
     ReportRun loaded = run_verbose(path, 0);
     EXPECT_EQ(loaded.code, RESULT_OK);

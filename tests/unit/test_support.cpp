@@ -45,6 +45,58 @@ void write_file(const std::string &path, const std::string &text)
     write_file(path, std::vector<uint8_t>(text.begin(), text.end()));
 }
 
+namespace
+{
+
+void put16(std::vector<uint8_t> &out, uint16_t value)
+{
+    out.push_back((uint8_t)value);
+    out.push_back((uint8_t)(value >> 8));
+}
+
+void put32(std::vector<uint8_t> &out, uint32_t value)
+{
+    put16(out, (uint16_t)value);
+    put16(out, (uint16_t)(value >> 16));
+}
+
+} // namespace
+
+std::vector<uint8_t> central_directory_archive(const std::vector<ArchiveMember> &members)
+{
+    std::vector<uint8_t> out;
+    for (const ArchiveMember &m : members) {
+        out.insert(out.end(), {'P', 'K', 1, 2, m.version, m.host, 20, 0});
+        put16(out, 0); // flags
+        put16(out, 0); // method
+        put16(out, m.dos_time);
+        put16(out, m.dos_date);
+        put32(out, 0); // crc
+        put32(out, m.packed_size);
+        put32(out, m.unpacked_size);
+        put16(out, (uint16_t)m.name.size());
+        put16(out, (uint16_t)m.extra.size());
+        put16(out, (uint16_t)m.comment.size());
+        put16(out, 0); // first disk
+        put16(out, 0); // internal attributes
+        put32(out, m.external_attributes);
+        put32(out, m.local_offset);
+        out.insert(out.end(), m.name.begin(), m.name.end());
+        out.insert(out.end(), m.extra.begin(), m.extra.end());
+        out.insert(out.end(), m.comment.begin(), m.comment.end());
+    }
+    uint32_t directory_size = (uint32_t)out.size();
+    out.insert(out.end(), {'P', 'K', 5, 6});
+    put16(out, 0); // this disk
+    put16(out, 0); // disk of the central directory
+    put16(out, (uint16_t)members.size());
+    put16(out, (uint16_t)members.size());
+    put32(out, directory_size);
+    put32(out, 0); // offset of the central directory
+    put16(out, 0); // comment length
+    return out;
+}
+
 void open_reader(ArchiveInput *in, const char *name, int64_t size)
 {
     in->archive_name = name;

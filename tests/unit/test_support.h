@@ -24,6 +24,30 @@ void make_temp_directory(const char *prefix, std::string *dir);
 void write_file(const std::string &path, const std::vector<uint8_t> &bytes);
 void write_file(const std::string &path, const std::string &text);
 
+// One member of an archive made by central_directory_archive: the fields
+// of its central header that tests vary. Every other field is zero, and so
+// is every one left unset but the version, host and attributes, which make
+// a plain Unix -rw-r--r-- file written by version 2.0.
+struct ArchiveMember {
+    std::string name;
+    uint8_t version = 20;
+    uint8_t host = 3;
+    uint16_t dos_time = 0;
+    uint16_t dos_date = 0;
+    uint32_t packed_size = 0;
+    uint32_t unpacked_size = 0;
+    std::vector<uint8_t> extra;
+    std::string comment;
+    uint32_t external_attributes = 0x81A40000u;
+    uint32_t local_offset = 0;
+};
+
+// A whole archive without member data: the central headers of members
+// from offset 0 (needing version 2.0 of MS-DOS), then an end record that
+// counts them, with no archive comment. Each header takes 46 bytes plus
+// its name, extra field and comment; the end record 22.
+std::vector<uint8_t> central_directory_archive(const std::vector<ArchiveMember> &members);
+
 // Sets *in up as start-up leaves the reader, on the file name of size
 // bytes: the file open, the block and its carry area cleared, every
 // position and count zero. name must outlive the reader. A failure is
