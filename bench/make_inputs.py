@@ -11,12 +11,18 @@ Writes into OUTPUT_DIRECTORY:
                 local_offset is where that member's local header would be.
   one.zip       one small stored member, built by the test fixture.
   comment.zip   three members and an archive comment of 65,535 bytes.
+  many64.zip    1,000,000 members drawn the same way, written the same way,
+                with a ZIP64 end record and locator: the count does not fit
+                the end record, and the members' data passes 4 GiB, so most
+                members' local_offset sits in a ZIP64 extra block.
   noend.bin     1 GiB of seeded random bytes with every occurrence of the
                 end-of-central-directory signature scrubbed.
   inputs.env    shell assignments: the central directory's offset and size
-                of many.zip, for the floor program.
+                of many.zip and many64.zip, for the floor program.
 """
 
+import bisect
+import itertools
 import os
 import random
 import struct
@@ -27,23 +33,35 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import zipfixture  # noqa: E402
 
 MEMBER_COUNT = 65535
+MEMBER_COUNT_64 = 1000000
 NOISE_SIZE = 1 << 30
 NOISE_CHUNK = 64 << 20
 SEED = 20240820
+# A classic field holding all ones defers to the ZIP64 records.
+COUNT_SENTINEL = 0xFFFF
+OFFSET_SENTINEL = 0xFFFFFFFF
+ZIP64_END_SIGNATURE = b"PK\x06\x06"
+ZIP64_LOCATOR_SIGNATURE = b"PK\x06\x07"
+
+
+def weighted(pairs):
+    """(value, weight) pairs as the values and their running weight totals."""
+    return [v for v, _ in pairs], list(itertools.accumulate(w for _, w in pairs))
+
 
 # Each pair: (value, weight). Hosts 0 (MS-DOS), 3 (Unix), 6 (OS/2 HPFS) and
 # 2 (VMS) dominate real archives; the rest appear now and then.
-HOSTS = [(3, 52), (0, 26), (6, 6), (2, 4), (7, 3), (1, 2), (11, 2), (4, 1), (5, 1), (8, 1),
-         (9, 1), (10, 1)]
-METHODS = [(8, 60), (0, 24), (6, 4), (1, 2), (2, 1), (3, 1), (4, 1), (5, 1), (7, 1), (9, 1),
-           (12, 2), (14, 1), (98, 1)]
-DEFLATE_OPTIONS = [(0, 70), (1, 15), (2, 10), (3, 5)]  # flag bits 1-2: N, X, F, ?
-VERSIONS = [(20, 40), (10, 10), (11, 5), (23, 10), (30, 15), (45, 10), (63, 10)]
-UNIX_MODES = [(0o100644, 60), (0o100755, 15), (0o040755, 10), (0o120777, 4), (0o100600, 5),
-              (0o104755, 1), (0o102755, 1), (0o101777, 1), (0o060660, 1), (0o020666, 1),
-              (0o010644, 1)]
-DOS_ATTRIBUTES = [(0x20, 55), (0x00, 20), (0x21, 8), (0x10, 8), (0x22, 3), (0x27, 2),
-                  (0x01, 2), (0x24, 1), (0x30, 1)]
+HOSTS = weighted([(3, 52), (0, 26), (6, 6), (2, 4), (7, 3), (1, 2), (11, 2), (4, 1), (5, 1),
+                  (8, 1), (9, 1), (10, 1)])
+METHODS = weighted([(8, 60), (0, 24), (6, 4), (1, 2), (2, 1), (3, 1), (4, 1), (5, 1), (7, 1),
+                    (9, 1), (12, 2), (14, 1), (98, 1)])
+DEFLATE_OPTIONS = weighted([(0, 70), (1, 15), (2, 10), (3, 5)])  # flag bits 1-2: N, X, F, ?
+VERSIONS = weighted([(20, 40), (10, 10), (11, 5), (23, 10), (30, 15), (45, 10), (63, 10)])
+UNIX_MODES = weighted([(0o100644, 60), (0o100755, 15), (0o040755, 10), (0o120777, 4),
+                       (0o100600, 5), (0o104755, 1), (0o102755, 1), (0o101777, 1),
+                       (0o060660, 1), (0o020666, 1), (0o010644, 1)])
+DOS_ATTRIBUTES = weighted([(0x20, 55), (0x00, 20), (0x21, 8), (0x10, 8), (0x22, 3), (0x27, 2),
+                           (0x01, 2), (0x24, 1), (0x30, 1)])
 
 DIRECTORIES = ["src", "lib", "docs", "include", "tests", "tools", "assets", "build", "data",
                "examples", "scripts", "vendor", "config", "share", "locale", "images"]
@@ -58,9 +76,10 @@ COMMENT_WORDS = ["checked", "by", "release", "build", "original", "file", "from"
 
 
 def pick(rng, table):
-    values = [v for v, _ in table]
-    weights = [w for _, w in table]
-    return rng.choices(values, weights)[0]
+    """The draw rng.choices(values, weights) makes, one random() call, without
+    rebuilding the totals on each of the millions of calls."""
+    values, totals = table
+    return values[bisect.bisect(totals, rng.random() * totals[-1], 0, len(totals) - 1)]
 
 
 def member_name(rng, index):
@@ -166,34 +185,68 @@ def central_header(rng, index, local_offset):
         external = pick(rng, DOS_ATTRIBUTES)
     version = pick(rng, VERSIONS)
     needed = 10 if method == 0 else (45 if method >= 12 else 20)
+    offset_field = local_offset
+    if local_offset >= OFFSET_SENTINEL:
+        # The offset moves into a ZIP64 block, first in the extra field as
+        # writers put it; the sizes still fit, so the block holds only it.
+        extra = struct.pack("<HHQ", 0x0001, 8, local_offset) + extra
+        offset_field = OFFSET_SENTINEL
+        needed = max(needed, 45)
     internal = 1 if name.endswith((b".txt", b".md", b".c", b".h", b".py", b".html")) else 0
     header = zipfixture.CENTRAL_SIGNATURE + struct.pack(
         "<BBBBHHHHIIIHHHHHII", version, host, needed, 0, flags, method, dos_time, dos_date,
         rng.getrandbits(32), packed, unpacked, len(name), len(extra), len(comment), 0, internal,
-        external, local_offset)
+        external, offset_field)
     # The local header repeats the name and has no extra field of its own here.
     local_size = 30 + len(name) + packed + (16 if flags & 8 else 0)
     return header + name + extra + comment, local_size
 
 
-def write_many(path):
-    rng = random.Random(SEED)
+def central_directory(rng, count):
+    """The central directory of COUNT members and its offset: the members'
+    local headers and data, which are not written, lie in front of it."""
     directory = bytearray()
     local_offset = 0
-    for index in range(MEMBER_COUNT):
+    for index in range(count):
         record, local_size = central_header(rng, index, local_offset)
         directory += record
         local_offset += local_size
-    directory_offset = local_offset
-    if directory_offset + len(directory) >= 1 << 31:
-        raise SystemExit("the members' data would pass 2 GiB; lower the sizes")
-    end = zipfixture.end_record_bytes({}, MEMBER_COUNT, len(directory), directory_offset)
+    return directory, local_offset
+
+
+def write_sparse(path, directory_offset, tail):
     with open(path, "wb") as out:
         out.truncate(directory_offset)  # a hole where the members' data would be
         out.seek(directory_offset)
-        out.write(directory)
-        out.write(end)
-    return directory_offset, len(directory)
+        out.write(tail)
+
+
+def write_many(path):
+    directory, directory_offset = central_directory(random.Random(SEED), MEMBER_COUNT)
+    directory_size = len(directory)
+    if directory_offset + directory_size >= 1 << 31:
+        raise SystemExit("the members' data would pass 2 GiB; lower the sizes")
+    directory += zipfixture.end_record_bytes({}, MEMBER_COUNT, directory_size, directory_offset)
+    write_sparse(path, directory_offset, directory)
+    return directory_offset, directory_size
+
+
+def write_many64(path):
+    """Like many.zip with too many members for the end record to count, and
+    members' data passing 4 GiB: a ZIP64 end record and its locator precede
+    the end record, which holds sentinels where a value does not fit."""
+    directory, directory_offset = central_directory(random.Random(SEED + 3), MEMBER_COUNT_64)
+    directory_size = len(directory)
+    record_offset = directory_offset + directory_size
+    directory += ZIP64_END_SIGNATURE + struct.pack(
+        "<QBBHIIQQQQ", 44, 45, 3, 45, 0, 0, MEMBER_COUNT_64, MEMBER_COUNT_64, directory_size,
+        directory_offset)
+    directory += ZIP64_LOCATOR_SIGNATURE + struct.pack("<IQI", 0, record_offset, 1)
+    directory += zipfixture.end_record_bytes(
+        {}, COUNT_SENTINEL, min(directory_size, OFFSET_SENTINEL),
+        min(directory_offset, OFFSET_SENTINEL))
+    write_sparse(path, directory_offset, directory)
+    return directory_offset, directory_size
 
 
 def write_fixture(path, text):
@@ -246,12 +299,14 @@ def main():
     target = sys.argv[1]
     os.makedirs(target, exist_ok=True)
     directory_offset, directory_size = write_many(os.path.join(target, "many.zip"))
+    offset_64, size_64 = write_many64(os.path.join(target, "many64.zip"))
     write_one(os.path.join(target, "one.zip"))
     write_comment(os.path.join(target, "comment.zip"))
     write_noise(os.path.join(target, "noend.bin"))
     with open(os.path.join(target, "inputs.env"), "w") as env:
         env.write("MANY_DIRECTORY_OFFSET=%d\nMANY_DIRECTORY_SIZE=%d\n"
-                  % (directory_offset, directory_size))
+                  "MANY64_DIRECTORY_OFFSET=%d\nMANY64_DIRECTORY_SIZE=%d\n"
+                  % (directory_offset, directory_size, offset_64, size_64))
 
 
 if __name__ == "__main__":
