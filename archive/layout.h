@@ -50,34 +50,86 @@ inline unsigned long offset_digits(int64_t value)
 
 uint16_t get_u16_le(const uint8_t *p);
 uint32_t get_u32_le(const uint8_t *p);
+uint64_t get_u64_le(const uint8_t *p);
 
 enum {
     SIGNATURE_SIZE = 4,
     END_RECORD_SIZE = 22,
     ENTRY_HEADER_SIZE = 46, // signature included
+    ZIP64_RECORD_SIZE = 56, // the fixed part, signature included
+    ZIP64_LOCATOR_SIZE = 20,
+    // The part of a ZIP64 record that its size field does not count.
+    ZIP64_RECORD_LEAD = 12,
+};
+
+// A classic field too narrow for its value holds all ones; the value is
+// then in the ZIP64 structures, where there are any.
+enum : uint32_t {
+    SENTINEL_16 = 0xFFFF,
+    SENTINEL_32 = 0xFFFFFFFF,
 };
 
 // Joined at start-up from the letter P and the three bytes kept apart from
 // it, so that no signature stands whole in the program file.
 extern uint8_t end_signature[SIGNATURE_SIZE];
 extern uint8_t central_signature[SIGNATURE_SIZE];
+extern uint8_t zip64_end_signature[SIGNATURE_SIZE];
+extern uint8_t zip64_locator_signature[SIGNATURE_SIZE];
 void assemble_signatures(void);
 
-struct EndCentralRecord {
+// The end record's own fields, as stored.
+struct ClassicEndFields {
     uint16_t this_disk;
     uint16_t directory_disk;
     uint16_t entries_here;
     uint16_t entries_total;
+    uint32_t directory_size;
+    uint32_t directory_offset;
+};
+
+// The ZIP64 end record and the locator that names it.
+struct Zip64End {
+    bool locator_found;   // the locator signature stands right before the end record
+    bool record_found;    // and a ZIP64 end record was found where it leads
+    uint32_t record_disk; // the locator's fields
+    uint64_t locator_offset;
+    uint32_t total_disks;
+    int64_t record_offset; // file position of the record found
+    uint64_t record_size;  // its size field: the record is 12 bytes longer
+    uint8_t made_by[2];
+    uint8_t needed[2];
+};
+
+// The end of the central directory: the values in effect (the end
+// record's, or the ZIP64 end record's where one was found) and where the
+// records stand.
+struct EndCentralRecord {
+    uint32_t this_disk;
+    uint32_t directory_disk;
+    uint64_t entries_here;
+    uint64_t entries_total;
     int64_t directory_size;
     int64_t directory_offset;
     uint16_t comment_length;
-    int64_t expected_offset; // directory_offset + directory_size
-    int64_t found_offset;    // where the search found the signature
+    // The record that the displacement checks hold against the directory
+    // (the ZIP64 end record where one was found): where it should be,
+    // directory_offset + directory_size, and where it is.
+    int64_t expected_offset;
+    int64_t found_offset;
+    int64_t end_record_offset; // where the search found the end record
+    ClassicEndFields recorded;
+    Zip64End zip64;
 };
 
 // Decodes bytes 4 to 21 of an end record (signature first) into the stored
-// fields and sets expected_offset. Cannot fail.
+// fields and the values in effect, and sets expected_offset. Cannot fail.
 void decode_end_record(const uint8_t *raw, EndCentralRecord *end);
+
+// Reads the 22-byte end record at the reader's position and decodes it.
+// Returns RESULT_OK, also when the end of the file cut it short (the
+// missing bytes decode as zero); RESULT_READ_FAILED when none could be
+// read. The reader stays behind the record.
+int read_end_record(ArchiveInput *in, EndCentralRecord *end);
 
 struct CentralEntryHeader {
     uint8_t made_by[2]; // version times ten, host system

@@ -7,11 +7,13 @@
 #include "archive/end_locator.h"
 #include "archive/layout.h"
 #include "archive/reader.h"
+#include "archive/zip64_end.h"
 #include "archive/result.h"
 #include "platform/platform.h"
 #include "report/end_report.h"
 #include "report/listing_options.h"
 #include "report/walk.h"
+#include "report/zip64_warnings.h"
 
 static int open_archive(ArchiveInput *in)
 {
@@ -90,13 +92,28 @@ static int find_central_directory(ArchiveInput *in, const EndCentralRecord *end)
     return RESULT_ERROR;
 }
 
-static int run_open_archive(ArchiveInput *in, EndCentralRecord *end, const ListingOptions *options)
+// Finds and reads the end record and, where a locator points to one, the
+// ZIP64 end record, then reports them. The reader ends behind the end
+// record or its comment, as the report leaves it.
+static int read_end_structures(ArchiveInput *in, EndCentralRecord *end,
+                               const ListingOptions *options)
 {
     int rc = find_end_record(in);
     if (rc != RESULT_OK)
         return rc;
-    end->found_offset = add_offsets(in->buffer_offset, in->cursor);
+    end->end_record_offset = add_offsets(in->buffer_offset, in->cursor);
+    end->found_offset = end->end_record_offset;
+    rc = read_end_record(in, end);
+    if (rc != RESULT_OK)
+        return rc;
+    find_zip64_end_record(in, end);
     rc = report_end_record(in, end, options);
+    return worse(rc, report_zip64_findings(end));
+}
+
+static int run_open_archive(ArchiveInput *in, EndCentralRecord *end, const ListingOptions *options)
+{
+    int rc = read_end_structures(in, end, options);
     if (rc > RESULT_WARNING)
         return rc;
     if (end->directory_disk != end->this_disk) {

@@ -5,10 +5,9 @@
 #include "archive/reader.h"
 #include "report/listing_options.h"
 
-// Reads the 22-byte record at the reader's position into end (found_offset
-// already set), prints the header line when asked and, in the verbose
-// format, the end-record report and comment. Returns RESULT_OK;
-// RESULT_WARNING when the comment runs past the end of the file;
-// RESULT_READ_FAILED, nothing printed, when no byte of the record could be
-// read. Outside the verbose format the reader stays behind the record.
-int report_end_record(ArchiveInput *in, EndCentralRecord *end, const ListingOptions *options);
+// Prints the header line when asked and, in the verbose format, the
+// end-record report (with the ZIP64 end record's, where one was found)
+// and the archive comment, read from the reader, which stands behind the
+// end record. Returns RESULT_OK; RESULT_WARNING when the comment runs
+// past the end of the file. Outside the verbose format nothing is read.
+int report_end_record(ArchiveInput *in, const EndCentralRecord *end, const ListingOptions *options);

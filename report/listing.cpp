@@ -139,8 +139,7 @@ static char *put_entry_line(char *at, const CentralEntry *entry, ListingFormat f
     at = put_char(at, type_letter(header));
     at = put_char(at, extra_letter(header));
     if (format == FORMAT_MEDIUM) {
-        at = put_signed(at, (long)percent_saved(entry->unpacked_size, compressed_data_size(entry)),
-                        3);
+        at = put_exact(at, percent_saved(entry->unpacked_size, compressed_data_size(entry)), 3);
         at = put_char(at, '%');
     } else if (format == FORMAT_LONG) {
         at = put_char(at, ' ');
@@ -160,5 +159,5 @@ int print_entry_line(ArchiveInput *in, const CentralEntry *entry, const ListingO
     char shown[NAME_CAPACITY];
     const char *name = displayed_name(entry->name, out_is_terminal, shown);
     out_commit(put_entry_line(out_reserve(LINE_SIZE), entry, options->format, name));
-    return skip_extra_and_comment(in, entry->header.extra_length, entry->header.comment_length);
+    return skip_rest_of_entry(in, entry);
 }

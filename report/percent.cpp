@@ -3,18 +3,29 @@
 // the figure is the same on every host.
 #include "report/percent.h"
 
+#include <cstdint>
+
 enum : int64_t { SCALE_LIMIT = 2000000 };
 
-int64_t percent_saved(uint64_t uncompressed, int64_t compressed)
+template <typename Number>
+static Number percent_by_rule(Number u, Number compressed)
+{
+    Number difference = u - compressed;
+    Number dividend = u <= SCALE_LIMIT ? difference * 1000 : difference;
+    Number divisor = u <= SCALE_LIMIT ? u : u / 1000;
+    Number tenths = dividend / divisor;
+    return (tenths + 5) / 10;
+}
+
+ExactCount percent_saved(ExactCount uncompressed, ExactCount compressed)
 {
     if (uncompressed == 0)
         return 0;
-    // 64 bits hold every difference of two 32-bit counts, and its product
-    // with 1000, exactly.
-    int64_t u = (int64_t)uncompressed;
-    int64_t difference = u - compressed;
-    int64_t dividend = u <= SCALE_LIMIT ? difference * 1000 : difference;
-    int64_t divisor = u <= SCALE_LIMIT ? u : u / 1000;
-    int64_t tenths = dividend / divisor;
-    return (tenths + 5) / 10;
+    // Members' sizes are 32-bit figures almost always; 64 bits then hold
+    // the difference and its product with 1000 exactly, at a fraction of
+    // the cost of a 128-bit division.
+    const ExactCount limit = UINT32_MAX;
+    if (uncompressed <= limit && compressed >= -limit && compressed <= limit)
+        return percent_by_rule<int64_t>((int64_t)uncompressed, (int64_t)compressed);
+    return percent_by_rule<ExactCount>(uncompressed, compressed);
 }

@@ -2,6 +2,7 @@
 // go straight to their place, last digit first.
 #include "report/text_builder.h"
 
+#include <climits>
 #include <cstdint>
 
 char *put_signed(char *at, long value, int width)
@@ -9,6 +10,34 @@ char *put_signed(char *at, long value, int width)
     // The magnitude of the most negative value is taken unsigned.
     unsigned long magnitude = value < 0 ? 0UL - (unsigned long)value : (unsigned long)value;
     return put_decimal(at, magnitude, width, ' ', value < 0);
+}
+
+char *put_exact(char *at, ExactCount value, int width)
+{
+    if (value >= LONG_MIN && value <= LONG_MAX)
+        return put_signed(at, (long)value, width);
+    bool negative = value < 0;
+    __extension__ typedef unsigned __int128 Magnitude;
+    Magnitude magnitude = negative ? (Magnitude)0 - (Magnitude)value : (Magnitude)value;
+    char digits[40]; // 2^127 has 39 digits
+    int length = 0;
+    do {
+        digits[length++] = (char)('0' + (int)(magnitude % 10));
+        magnitude /= 10;
+    } while (magnitude != 0);
+    for (int pad = width - length - (negative ? 1 : 0); pad > 0; --pad)
+        *at++ = ' ';
+    if (negative)
+        *at++ = '-';
+    while (length > 0)
+        *at++ = digits[--length];
+    return at;
+}
+
+const char *format_exact(ExactCount value, char text[EXACT_TEXT_SIZE])
+{
+    *put_exact(text, value, 0) = 0;
+    return text;
 }
 
 // Hexadecimal and octal: a power of two, so shifts and masks.

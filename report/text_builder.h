@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "archive/exact_count.h"
+
 // Each appends at `at` and returns the byte behind what it wrote; the caller
 // provides the room, and seven bytes more behind a padded number.
 inline char *put_bytes(char *at, const char *bytes, size_t count) // literal text
@@ -95,6 +97,12 @@ inline char *put_unsigned(char *at, unsigned long value, int width, char fill)
     return put_decimal(at, value, width, fill, false);
 }
 char *put_signed(char *at, long value, int width); // %3ld, %d
+// An exact count of any size, right-aligned like put_signed.
+char *put_exact(char *at, ExactCount value, int width);
+// Room for the widest exact count, sign included, and a terminator.
+enum { EXACT_TEXT_SIZE = 48 };
+// The decimal text of value, terminated; returns text.
+const char *format_exact(ExactCount value, char text[EXACT_TEXT_SIZE]);
 // At least digits digits: %.8lX (upper), %.8lx, %02X.
 char *put_hex_digits(char *at, unsigned long value, int digits, bool upper);
 inline char *put_hex(char *at, unsigned long value, int digits, bool upper)

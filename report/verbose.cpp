@@ -10,6 +10,7 @@
 #include "archive/result.h"
 #include "platform/platform.h"
 #include "report/datetime.h"
+#include "report/host_names.h"
 #include "report/text_builder.h"
 
 enum {
@@ -19,27 +20,11 @@ enum {
     NOTE_SIZE = 256,    // the longest note on an extra field
 };
 
-// Table texts carry their lengths, so none is measured a member.
-struct TableText {
-    const char *text;
-    size_t length;
-};
 #define TABLE_TEXT(literal)                                                                        \
     {                                                                                              \
         (literal), sizeof(literal) - 1                                                             \
     }
 
-static const TableText host_names[] = {TABLE_TEXT("MS-DOS or OS/2 FAT"),
-                                       TABLE_TEXT("Amiga"),
-                                       TABLE_TEXT("VAX VMS"),
-                                       TABLE_TEXT("Unix"),
-                                       TABLE_TEXT("VM/CMS"),
-                                       TABLE_TEXT("Atari ST"),
-                                       TABLE_TEXT("OS/2 HPFS"),
-                                       TABLE_TEXT("Macintosh"),
-                                       TABLE_TEXT("Z-System"),
-                                       TABLE_TEXT("CP/M"),
-                                       TABLE_TEXT("unknown")};
 static const TableText method_names[] = {TABLE_TEXT("none (stored)"),
                                          TABLE_TEXT("shrunk"),
                                          TABLE_TEXT("reduced (factor 1)"),
@@ -107,13 +92,13 @@ static char *put_origin_lines(char *at, const CentralEntryHeader *header, const 
     at = put_text(at, name);
     at = PUT_LITERAL(at, "\n\n");
     at = PUT_LITERAL(at, "  host operating system (created on):               ");
-    at = put_table_text(at, host_names[host_index(header->made_by[1])]);
+    at = put_table_text(at, host_name_text(header->made_by[1]));
     at = put_char(at, '\n');
     at = PUT_LITERAL(at, "  version of encoding software:                     ");
     at = put_version(at, header->made_by[0]);
     at = put_char(at, '\n');
     at = PUT_LITERAL(at, "  minimum operating system compatibility required:  ");
-    at = put_table_text(at, host_names[host_index(header->needed[1])]);
+    at = put_table_text(at, host_name_text(header->needed[1]));
     at = put_char(at, '\n');
     at = PUT_LITERAL(at, "  minimum software version required to extract:     ");
     at = put_version(at, header->needed[0]);
@@ -243,13 +228,38 @@ static char *put_local_offset_line(char *at, const CentralEntry *entry)
     return PUT_LITERAL(at, "h) bytes\n");
 }
 
-// The note on an extra field that is there: it is loaded first, and the
-// loading may warn on standard error.
-static int print_extra_field_note(ArchiveInput *in, const CentralEntryHeader *header)
+// Which values the ZIP64 extra field supplied, in the order it holds them.
+static char *put_zip64_values_line(char *at, const CentralEntry *entry)
 {
-    int s = read_field(in, header->extra_length, ReadExtra);
-    if (s != RESULT_OK)
-        return s;
+    static const struct {
+        unsigned field;
+        const char *name;
+    } fields[] = {{ZIP64_UNCOMPRESSED_SIZE, "uncompressed size"},
+                  {ZIP64_COMPRESSED_SIZE, "compressed size"},
+                  {ZIP64_LOCAL_OFFSET, "local header offset"},
+                  {ZIP64_DISK_NUMBER, "disk number"}};
+    if (entry->zip64_fields == 0)
+        return at;
+    at = PUT_LITERAL(at, "  values from the zip64 extra field:                ");
+    const char *separator = "";
+    for (const auto &f : fields) {
+        if (!(entry->zip64_fields & f.field))
+            continue;
+        at = put_text(put_text(at, separator), f.name);
+        separator = ", ";
+    }
+    return put_char(at, '\n');
+}
+
+// The note on an extra field that is there: it is loaded first, unless the
+// walk read it ahead, and the loading may warn on standard error.
+static int print_extra_field_note(ArchiveInput *in, const CentralEntry *entry)
+{
+    if (!entry->extra_read) {
+        int s = read_field(in, entry->header.extra_length, ReadExtra);
+        if (s != RESULT_OK)
+            return s;
+    }
     uint32_t ea_size = os2_ea_size(extra_block, extra_block_length);
     char *at = out_reserve(NOTE_SIZE);
     if (ea_size != 0) {
@@ -287,6 +297,7 @@ int print_entry_report(ArchiveInput *in, const CentralEntry *entry)
     at = put_host_attribute_line(at, header);
     at = put_dos_attribute_line(at, header);
     at = put_local_offset_line(at, entry);
+    at = put_zip64_values_line(at, entry);
     // Most members have neither an extra field nor a comment, and their
     // report goes out in one piece; lines built ahead of a field that must
     // be read are committed first, so they come before anything it prints.
@@ -294,7 +305,7 @@ int print_entry_report(ArchiveInput *in, const CentralEntry *entry)
         at = put_char(at, '\n');
     } else {
         out_commit(at);
-        int s = print_extra_field_note(in, header);
+        int s = print_extra_field_note(in, entry);
         if (s != RESULT_OK)
             return s;
         at = out_reserve(REPORT_SIZE);

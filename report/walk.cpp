@@ -10,6 +10,7 @@
 #include "archive/entry.h"
 #include "archive/field_reader.h"
 #include "archive/result.h"
+#include "archive/zip64_extra.h"
 #include "match/wildcard.h"
 #include "platform/platform.h"
 #include "report/listing.h"
@@ -17,10 +18,11 @@
 #include "report/text_builder.h"
 #include "report/verbose.h"
 
+// Exact whatever the sizes and however many members.
 struct WalkTotals {
-    uint16_t listed;
-    uint32_t uncompressed; // both sums wrap modulo 2^32
-    uint32_t compressed;
+    uint64_t listed;
+    ExactCount uncompressed;
+    ExactCount compressed;
 };
 
 static bool is_selected(const char *name, const ListingOptions *options)
@@ -42,15 +44,15 @@ static void print_name_line(const char *name)
     out_commit(put_char(end, '\n'));
 }
 
-// "%s\nCentral directory entry #%d:\n" with a form feed, then the dashes.
-static void print_verbose_heading(uint16_t index)
+// "%s\nCentral directory entry #%lu:\n" with a form feed, then the dashes.
+static void print_verbose_heading(uint64_t index)
 {
     char *at = PUT_LITERAL(out_reserve(64), "\f\nCentral directory entry #");
     at = put_unsigned(at, index, 0, ' ');
     out_commit(PUT_LITERAL(at, ":\n---------------------------\n\n"));
 }
 
-static int print_member(ArchiveInput *in, const CentralEntry *entry, uint16_t index,
+static int print_member(ArchiveInput *in, const CentralEntry *entry, uint64_t index,
                         const ListingOptions *options)
 {
     switch (options->format) {
@@ -67,26 +69,46 @@ static int print_member(ArchiveInput *in, const CentralEntry *entry, uint16_t in
     case FORMAT_SUMMARY_ONLY:
         break;
     }
-    return skip_extra_and_comment(in, entry->header.extra_length, entry->header.comment_length);
+    return skip_rest_of_entry(in, entry);
 }
 
 static void count_member(WalkTotals *totals, const CentralEntry *entry)
 {
     ++totals->listed;
-    totals->uncompressed += (uint32_t)entry->unpacked_size;
+    totals->uncompressed += entry->unpacked_size;
     totals->compressed += compressed_data_size(entry);
 }
 
-// Reads one member's signature, header and name. Returns RESULT_OK,
-// RESULT_WARNING (name cut), or a code that ends the walk.
-static int read_member(ArchiveInput *in, CentralEntry *entry, uint16_t index)
+// A member whose header holds a sentinel may have its values in its ZIP64
+// extra field; they are needed before anything is printed, so that field
+// is read ahead. Returns RESULT_OK, RESULT_WARNING (the block too short,
+// warning written) or RESULT_READ_FAILED.
+static int take_extra_field_values(ArchiveInput *in, CentralEntry *entry, uint64_t index)
+{
+    if (entry->header.extra_length == 0 || !has_zip64_sentinel(&entry->header))
+        return RESULT_OK;
+    int s = read_field(in, entry->header.extra_length, ReadExtra);
+    if (s != RESULT_OK)
+        return s;
+    entry->extra_read = true;
+    if (take_zip64_extra_values(entry, extra_block, extra_block_length) != ZIP64_EXTRA_TOO_SHORT)
+        return RESULT_OK;
+    err_printf("warning:  zip64 extra field of file #%lu is too short\n", (unsigned long)index);
+    return RESULT_WARNING;
+}
+
+// Reads one member's signature, header and name, and the values in effect.
+// Returns RESULT_OK, RESULT_WARNING (name cut, ZIP64 block too short), or
+// a code that ends the walk.
+static int read_member(ArchiveInput *in, CentralEntry *entry, uint64_t index)
 {
     uint8_t signature[SIGNATURE_SIZE];
     int delivered = read_bytes(in, signature, SIGNATURE_SIZE);
     if (delivered <= 0)
         return RESULT_READ_FAILED;
     if (memcmp(signature, central_signature, (size_t)delivered) != 0) {
-        err_printf("error:  expected central file header signature not found (file #%u).\n", index);
+        err_printf("error:  expected central file header signature not found (file #%lu).\n",
+                   (unsigned long)index);
         return RESULT_SEVERE;
     }
     if (delivered < SIGNATURE_SIZE)
@@ -94,17 +116,34 @@ static int read_member(ArchiveInput *in, CentralEntry *entry, uint16_t index)
     int s = read_entry_header(in, &entry->header);
     if (s != RESULT_OK)
         return s;
-    s = read_field(in, entry->header.name_length, ReadName);
+    int rc = read_field(in, entry->header.name_length, ReadName);
+    if (rc > RESULT_WARNING)
+        return rc;
     entry->name = entry_name;
     take_recorded_values(entry);
-    return s;
+    return worse(rc, take_extra_field_values(in, entry, index));
 }
 
-static bool end_signature_follows(ArchiveInput *in)
+// What follows the last member: the ZIP64 end record where one was found,
+// the end record otherwise.
+static bool end_structure_follows(ArchiveInput *in, const EndCentralRecord *end)
 {
+    const uint8_t *expected = end->zip64.record_found ? zip64_end_signature : end_signature;
     uint8_t signature[SIGNATURE_SIZE];
     return read_bytes(in, signature, SIGNATURE_SIZE) == SIGNATURE_SIZE &&
-           memcmp(signature, end_signature, SIGNATURE_SIZE) == 0;
+           memcmp(signature, expected, SIGNATURE_SIZE) == 0;
+}
+
+static void print_totals_line(const WalkTotals *totals)
+{
+    char uncompressed[EXACT_TEXT_SIZE];
+    char compressed[EXACT_TEXT_SIZE];
+    char percent[EXACT_TEXT_SIZE];
+    out_printf("%lu file%s, %s bytes uncompressed, %s bytes compressed:  %s%%\n",
+               (unsigned long)totals->listed, totals->listed == 1 ? "" : "s",
+               format_exact(totals->uncompressed, uncompressed),
+               format_exact(totals->compressed, compressed),
+               format_exact(percent_saved(totals->uncompressed, totals->compressed), percent));
 }
 
 static void print_closing_lines(const ArchiveInput *in, const WalkTotals *totals,
@@ -116,10 +155,7 @@ static void print_closing_lines(const ArchiveInput *in, const WalkTotals *totals
         return;
     }
     if (options->show_totals)
-        out_printf("%d file%s, %lu bytes uncompressed, %lu bytes compressed:  %ld%%\n",
-                   totals->listed, totals->listed == 1 ? "" : "s",
-                   (unsigned long)totals->uncompressed, (unsigned long)totals->compressed,
-                   (long)percent_saved(totals->uncompressed, totals->compressed));
+        print_totals_line(totals);
 }
 
 int walk_central_directory(ArchiveInput *in, const EndCentralRecord *end,
@@ -129,13 +165,15 @@ int walk_central_directory(ArchiveInput *in, const EndCentralRecord *end,
     CentralEntry entry = {};
     bool nothing_selected = true;
     int rc = RESULT_OK;
-    for (uint16_t index = 0; index < end->entries_total; ++index) {
+    // Nothing is allocated by the count: a count far beyond what the
+    // directory holds ends at the first missing signature.
+    for (uint64_t index = 0; index < end->entries_total; ++index) {
         int s = read_member(in, &entry, index);
         if (s > RESULT_WARNING)
             return s;
         rc = worse(rc, s);
         if (!is_selected(entry.name, options)) {
-            s = skip_extra_and_comment(in, entry.header.extra_length, entry.header.comment_length);
+            s = skip_rest_of_entry(in, &entry);
             if (s > RESULT_WARNING)
                 return s;
             continue;
@@ -146,8 +184,13 @@ int walk_central_directory(ArchiveInput *in, const EndCentralRecord *end,
             return s;
         count_member(&totals, &entry);
     }
-    if (!end_signature_follows(in)) {
-        err_printf("\nwarning:  didn't find end-of-central-dir signature at end of central dir.\n");
+    if (!end_structure_follows(in, end)) {
+        if (end->zip64.record_found)
+            err_printf("\nwarning:  didn't find zip64 end-of-central-dir signature at end of "
+                       "central dir.\n");
+        else
+            err_printf(
+                "\nwarning:  didn't find end-of-central-dir signature at end of central dir.\n");
         rc = worse(rc, RESULT_WARNING);
     }
     print_closing_lines(in, &totals, nothing_selected, options);

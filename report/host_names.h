@@ -1,0 +1,19 @@
+// report/host_names.h: the names of the host systems, as the verbose
+// report spells them.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+// A table text with its length, so that none is measured per member.
+struct TableText {
+    const char *text;
+    size_t length;
+};
+
+// The name of a host system number ("Unix", "VAX VMS", ...); "unknown"
+// from 10 up.
+const TableText &host_name_text(uint8_t host);
+inline const char *host_name(uint8_t host)
+{
+    return host_name_text(host).text;
+}
