@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
-"""The program file must not hold either ZIP signature whole: a search of a
-drive or of a directory of archives for the end-of-central-directory or the
-central-header signature would otherwise take the program for an archive
-(or find a record inside it). The program joins each signature at run time
-from two parts kept apart."""
+"""The program file must not hold any ZIP signature it looks for whole: a
+search of a drive or of a directory of archives for the end-of-central-
+directory, the central-header or a ZIP64 end signature would otherwise take
+the program for an archive (or find a record inside it). The program joins
+each signature at run time from two parts kept apart."""
 
 import argparse
 import sys
@@ -11,6 +11,8 @@ import sys
 SIGNATURES = [
     ("end of central directory", bytes([0x50, 0x4B, 0x05, 0x06])),
     ("central directory file header", bytes([0x50, 0x4B, 0x01, 0x02])),
+    ("zip64 end of central directory", bytes([0x50, 0x4B, 0x06, 0x06])),
+    ("zip64 end of central directory locator", bytes([0x50, 0x4B, 0x06, 0x07])),
 ]
 
 
@@ -34,7 +36,7 @@ def main():
                   % (args.program, what, signature.hex(" ").upper(), at))
     if found:
         return 1
-    print("%s: neither signature is in the %d bytes of the program" % (args.program, len(image)))
+    print("%s: no signature is in the %d bytes of the program" % (args.program, len(image)))
     return 0
 
 

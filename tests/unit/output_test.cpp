@@ -8,7 +8,8 @@
 #include "report/text_builder.h"
 #include "test_support.h"
 
-namespace {
+namespace
+{
 
 void build_and_commit(const char *text, size_t reserve)
 {

@@ -4,6 +4,10 @@
 // product would not hold them.
 #include "report/percent.h"
 
+#include <cstdint>
+
+#include "report/text_builder.h"
+
 #include <gtest/gtest.h>
 
 struct PercentCase {
@@ -47,7 +51,7 @@ static const PercentCase percent_cases[] = {
     {2000000, 2147483647, -107273}, // likewise, below 2^31 on both sides
     {2000000, 4294967295u, -214647},
     {2500000, 4294967295u, -171698},
-    {5, 4294967289u, -85899345679}, // 5 bytes encrypted: 5 - 12 wrapped
+    {5, 4294967289u, -85899345679}, // far more compressed than uncompressed
 };
 
 TEST(PercentSaved, RoundsTenthsTowardZeroAndNeverOverflows)
@@ -56,4 +60,72 @@ TEST(PercentSaved, RoundsTenthsTowardZeroAndNeverOverflows)
         EXPECT_EQ(percent_saved(c.uncompressed, c.compressed), c.expected)
             << "uncompressed " << c.uncompressed << ", compressed " << c.compressed;
     }
+}
+
+// Beyond 32 bits: 64-bit member sizes, totals past 2^64 and negative
+// compressed counts (encrypted members recording less than their header),
+// computed exactly.
+struct WideCase {
+    ExactCount uncompressed;
+    ExactCount compressed;
+    ExactCount expected;
+};
+
+static ExactCount exact(const char *digits)
+{
+    bool negative = *digits == '-';
+    ExactCount value = 0;
+    for (const char *p = digits + (negative ? 1 : 0); *p != 0; ++p)
+        value = value * 10 + (*p - '0');
+    return negative ? -value : value;
+}
+
+TEST(PercentSaved, IsExactForAnySizesAndSums)
+{
+    const ExactCount max64 = UINT64_MAX;
+    const ExactCount two64 = max64 + 1;
+    const WideCase cases[] = {
+        {max64, max64, 0},
+        {max64, 0, 100},
+        {1, max64, exact("-1844674407370955161399")},
+        {5, -7, 240},
+        {0, -7, 0},
+        {two64 * 64, two64 * 32, 50},
+        {max64, -12, 100},
+        {two64 * 3, two64, 67},
+        {12, exact("-12000000000000000000"), exact("100000000000000000100")},
+        {1, -(two64 * 65536), exact("120892581961462917470617700")},
+    };
+    for (const WideCase &c : cases) {
+        char u[EXACT_TEXT_SIZE], k[EXACT_TEXT_SIZE], e[EXACT_TEXT_SIZE], got[EXACT_TEXT_SIZE];
+        EXPECT_STREQ(format_exact(percent_saved(c.uncompressed, c.compressed), got),
+                     format_exact(c.expected, e))
+            << "uncompressed " << format_exact(c.uncompressed, u) << ", compressed "
+            << format_exact(c.compressed, k);
+    }
+}
+
+// The decimal text of exact counts, the widest included.
+TEST(FormatExact, WritesEveryDigitAndTheSign)
+{
+    const ExactCount max64 = UINT64_MAX;
+    const ExactCount min128 = (ExactCount)((__extension__(unsigned __int128) 1) << 127);
+    struct {
+        ExactCount value;
+        const char *text;
+    } cases[] = {
+        {0, "0"},
+        {-7, "-7"},
+        {max64, "18446744073709551615"},
+        {max64 + 1, "18446744073709551616"},
+        {-(max64 + 1), "-18446744073709551616"},
+        {min128, "-170141183460469231731687303715884105728"},
+    };
+    for (const auto &c : cases) {
+        char text[EXACT_TEXT_SIZE];
+        EXPECT_STREQ(format_exact(c.value, text), c.text);
+    }
+    char padded[EXACT_TEXT_SIZE + 8];
+    *put_exact(padded, -(max64 + 1), 24) = 0;
+    EXPECT_STREQ(padded, "   -18446744073709551616");
 }
