@@ -69,7 +69,7 @@ def run_program(program, args, env, workdir, combined):
 
 def run_case(program, case_path):
     with open(case_path, encoding="utf-8") as f:
-        description, archive = zipfixture.build_from_text(f.read())
+        description = zipfixture.parse_description(f.read())
     stem = case_path[:-len(".case")]
     goldens = {}
     for suffix in ("stdout", "stderr", "combined", "exit"):
@@ -86,8 +86,8 @@ def run_case(program, case_path):
         for name in description.directories:
             os.makedirs(os.path.join(workdir, name), exist_ok=True)
         if description.write_file:
-            with open(os.path.join(workdir, description.file_name), "wb") as f:
-                f.write(archive)
+            # Sparse on disk: a case may hold holes of gigabytes.
+            zipfixture.write_archive(description, os.path.join(workdir, description.file_name))
         code, out, err = run_program(program, description.args, env, workdir, False)
         code2, combined, _ = run_program(program, description.args, env, workdir, True)
     ok = compare("stdout", goldens["stdout"], out)
