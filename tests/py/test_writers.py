@@ -29,6 +29,7 @@ import argparse
 import os
 import re
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
@@ -202,8 +203,7 @@ def reference(path):
 def has_zip64_block(extra):
     at = 0
     while at + 4 <= len(extra):
-        block_id, length = int.from_bytes(extra[at:at + 2], "little"), int.from_bytes(
-            extra[at + 2:at + 4], "little")
+        block_id, length = struct.unpack_from("<HH", extra, at)
         if block_id == 0x0001:
             return True
         at += 4 + length
@@ -231,11 +231,10 @@ def is_totals_line(line, start):
     return line.startswith(start) and PERCENT.fullmatch(line[len(start):]) is not None
 
 
-def check_listing(name, size, members, runs):
+def check_listing(name, size, members, runs, expected_code, expected_err):
     """Problems of the three runs on one file; runs maps an option to its
-    (code, stdout, stderr) and the expected exit code and standard error."""
+    (code, stdout, stderr)."""
     problems = []
-    expected_code, expected_err = runs["expected"]
     for option in ("-1", "-l", "-t"):
         code, _, err = runs[option]
         if code != expected_code:
@@ -244,6 +243,8 @@ def check_listing(name, size, members, runs):
             problems.append("%s: standard error %r, expected %r" % (option, err[:300],
                                                                     expected_err))
 
+    if runs["-1"][1] and not runs["-1"][1].endswith(b"\n"):
+        problems.append("-1: the last line has no line feed")
     names = runs["-1"][1].split(b"\n")
     if names[-1:] == [b""]:
         names.pop()
@@ -300,13 +301,12 @@ def check_writer(program, workdir, label, builder, zip64_expected):
             "uses" if zip64 else "does not use", "to" if zip64_expected else "not to"))
     prefixed = "stub-" + name
     prepend_stub(path, os.path.join(workdir, prefixed))
-    for file_name, expected in ((name, (0, b"")), (prefixed, (1, WARNING))):
+    for file_name, code, err in ((name, 0, b""), (prefixed, 1, WARNING)):
         runs = {option: run_program(program, workdir, [option], file_name)
                 for option in ("-1", "-l", "-t")}
-        runs["expected"] = expected
         size = os.path.getsize(os.path.join(workdir, file_name))
         problems += ["%s %s" % (file_name, p)
-                     for p in check_listing(file_name, size, members, runs)]
+                     for p in check_listing(file_name, size, members, runs, code, err)]
     os.unlink(os.path.join(workdir, prefixed))
     if label == "go-far":
         os.unlink(path)
