@@ -72,7 +72,7 @@ def run_program(program, args, env, workdir, combined):
 
 
 def run_case(program, case_path):
-    description, archive = zipfixture.build_from_file(case_path)
+    description = zipfixture.parse_file(case_path)
     stem = case_path[:-len(".case")]
     goldens = {}
     for suffix in ("stdout", "stderr", "combined", "exit"):
@@ -92,8 +92,8 @@ def run_case(program, case_path):
         for name in description.directories:
             os.makedirs(os.path.join(workdir, name), exist_ok=True)
         if description.write_file:
-            with open(os.path.join(workdir, description.file_name), "wb") as f:
-                f.write(archive)
+            # Sparse on disk: a case may hold holes of gigabytes.
+            zipfixture.write_archive(description, os.path.join(workdir, description.file_name))
         code, out, err = run_program(program, description.args, env, workdir, False)
         code2, combined, _ = run_program(program, description.args, env, workdir, True)
     ok = compare("stdout", goldens["stdout"], out)

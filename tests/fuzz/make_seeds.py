@@ -8,7 +8,11 @@ bytes, option words, ARCSIFT text, filespecs, archive bytes):
   - every file of the shared corpus, once with no option and once with -v
     (the verbose report reads the most of each member). A file longer than
     the fuzzer's input limit keeps its last bytes, where the end record and
-    the central directory are.
+    the central directory are;
+  - ZIP64 archives built by the fixture builder (ZIP64_SEEDS): plausible and
+    implausible end records and locators, and members' ZIP64 blocks that are
+    short, overrun their extra field, come twice or hold 2^64-1, each with
+    no option, with -v and with -lt.
 
 Matcher seeds (pattern, zero byte, name): the filespecs of the cases paired
 with the names of their members, and a table of awkward patterns.
@@ -40,6 +44,63 @@ MATCHER_PAIRS = [
     (b"a\\b", b"a\\b"), (b"[*]", b"*"), (b"[[]", b"["), (b"*a*a*a*a*b", b"a" * 40),
     (b"[\x80-\xff]", b"\xe9"),
 ]
+
+
+# ZIP64 descriptions in the fixture builder's language; each ends in the
+# classic end record, which a ZIP64 archive still has.
+TWO_MEMBERS = "member name=a.txt packed_size=5\nmember name=b.txt packed_size=3\n"
+ZIP64_END = "zip64record\nzip64locator\nend sentinels=yes\n"
+BLOCK_MEMBER = "member name=big.bin %s\n"
+ZIP64_SEEDS = [
+    # Plausible: sentinels everywhere, or real values where they fit.
+    TWO_MEMBERS + ZIP64_END,
+    TWO_MEMBERS + "zip64record\nzip64locator\nend\n",
+    "prepend 100\n" + TWO_MEMBERS + ZIP64_END,
+    "members 40 name=m{i:03d} packed_size={i}\n" + ZIP64_END,
+    "zip64record\nzip64locator\nend sentinels=yes\n",
+    # The record at the locator's offset carries extensible data.
+    TWO_MEMBERS + "zip64record extensible=0100040001020304aabb08000102030405060708\n"
+    "zip64locator\nend sentinels=yes\n",
+    # Implausible locators.
+    TWO_MEMBERS + "zip64record\nzip64locator offset=0xFFFFFFFFFFFFFFFF\nend sentinels=yes\n",
+    TWO_MEMBERS + "zip64record\nzip64locator offset=0\nend sentinels=yes\n",
+    TWO_MEMBERS + "zip64record\nzip64locator offset=50\nend sentinels=yes\n",
+    TWO_MEMBERS + "zip64record\nzip64locator disk=1 total_disks=2\nend sentinels=yes\n",
+    TWO_MEMBERS + "zip64record\nzip64locator total_disks=0\nend sentinels=yes\n",
+    TWO_MEMBERS + "zip64locator offset=0x1000\nend sentinels=yes\n",
+    TWO_MEMBERS + "zip64record signature=504b0605\nzip64locator\nend sentinels=yes\n",
+    TWO_MEMBERS + "zip64record\nzip64locator\nraw 00000000\nend sentinels=yes\n",
+    # Implausible records.
+    TWO_MEMBERS + "zip64record size=0\nzip64locator\nend sentinels=yes\n",
+    TWO_MEMBERS + "zip64record size=0xFFFFFFFFFFFFFFFF\nzip64locator\nend sentinels=yes\n",
+    TWO_MEMBERS + "zip64record size=10 extensible=01000400\nzip64locator\nend sentinels=yes\n",
+    TWO_MEMBERS + "zip64record entries_total=0xFFFFFFFFFFFFFFFF entries_here=0x10000\n"
+    "zip64locator\nend sentinels=yes\n",
+    TWO_MEMBERS + "zip64record directory_offset=0x100000000\nzip64locator\nend sentinels=yes\n",
+    TWO_MEMBERS + "zip64record directory_size=0xFFFFFFFFFFFFFFFF directory_offset=%d\n"
+    "zip64locator\nend sentinels=yes\n" % ((1 << 64) - 1),
+    TWO_MEMBERS + "zip64record this_disk=1 directory_disk=0xFFFFFFFF\nzip64locator\n"
+    "end sentinels=yes\n",
+    TWO_MEMBERS + "zip64record entries_total=1 entries_here=1\nzip64locator\nend\n",
+    # Members' ZIP64 blocks.
+    BLOCK_MEMBER % "zip64_unpacked=0x100000000 zip64_packed=5 zip64_offset=0" + ZIP64_END,
+    BLOCK_MEMBER % "zip64_unpacked=%d zip64_packed=%d zip64_offset=%d zip64_disk=0xFFFFFFFF"
+    % ((1 << 64) - 1, (1 << 64) - 1, (1 << 64) - 1) + ZIP64_END,
+    BLOCK_MEMBER % "zip64_unpacked=7 zip64_packed=5 zip64_size=8" + ZIP64_END,
+    BLOCK_MEMBER % "zip64_unpacked=7 zip64_packed=5 zip64_size=0" + ZIP64_END,
+    BLOCK_MEMBER % "zip64_unpacked=7 zip64_size=0xFFFF" + ZIP64_END,
+    BLOCK_MEMBER % "zip64_unpacked=7 zip64_size=12" + ZIP64_END,
+    BLOCK_MEMBER % "unpacked_size=0xFFFFFFFF packed_size=0xFFFFFFFF zip64_unpacked=9"
+    + ZIP64_END,
+    BLOCK_MEMBER % "extra=01000800ffffffffffffffff zip64_packed=3 zip64_unpacked=4" + ZIP64_END,
+    BLOCK_MEMBER % "zip64_unpacked=4 extra_after=010008000500000000000000" + ZIP64_END,
+    BLOCK_MEMBER % "zip64_unpacked=0x200000000 unpacked_size=12 zip64_pad=aabbccdd" + ZIP64_END,
+    BLOCK_MEMBER % "packed_size=0xFFFFFFFF unpacked_size=0xFFFFFFFF local_offset=0xFFFFFFFF"
+    + ZIP64_END,
+    BLOCK_MEMBER % "zip64_unpacked=0x100000000 zip64_packed=0x100000000 method=8" + TWO_MEMBERS
+    + ZIP64_END,
+]
+ZIP64_OPTIONS = [[], [b"-v"], [b"-lt"]]
 
 
 def words_piece(words):
@@ -86,6 +147,13 @@ def case_seeds(max_len):
                [(filespec, name) for filespec in filespecs for name in names])
 
 
+def zip64_seeds(max_len):
+    for text in ZIP64_SEEDS:
+        archive = zipfixture.build_from_text(text)[1]
+        for options in ZIP64_OPTIONS:
+            yield program_seed(options, None, [], archive, max_len=max_len)
+
+
 def corpus_files():
     corpus = os.path.join(REPO, "..", "shared", "corpus")
     for root, _, files in os.walk(corpus):
@@ -116,6 +184,9 @@ def main():
             write_seed(options.program_dir,
                        program_seed(words, None, [], archive, max_len=options.max_len))
             program_count += 1
+    for seed in zip64_seeds(options.max_len):
+        write_seed(options.program_dir, seed)
+        program_count += 1
     for pattern, name in MATCHER_PAIRS:
         write_seed(options.matcher_dir, pattern + b"\0" + name)
         matcher_count += 1

@@ -6,22 +6,28 @@ Every file under <repository>/../shared/corpus is listed in every format
 its time limit with one of the program's exit codes, by no signal, and
 with no sanitizer report on standard error.
 
-Where Python's zipfile module reads an archive without error, and the
-archive has no ZIP64 record or sentinel value, the listing is checked
-against what zipfile reports:
+Two archives made by Python's zipfile at test time join them: one of
+65,537 members (ZIP64 end record and locator) and one with a member
+written with force_zip64.
+
+Where Python's zipfile module reads an archive without error, the listing
+is checked against what zipfile reports:
   - standard output of -1 is exactly the raw member names, one per line;
   - every member line of -l shows zipfile's uncompressed and compressed
     size and the member's name, in central-directory order, and the totals
-    line sums them (12 bytes less per encrypted member in the compressed
-    total).
-An archive is only smoke-run when zipfile cannot read it, when zipfile
-counts other members than the end record's total (it walks the directory
-by its recorded size, the program by that count), when it has no members,
-or when a name cannot come back as one line of -1: longer than 259 bytes
-(the program cuts it), or holding a zero byte or a line feed.
-
-Where there is no corpus the test exits with 77, which CTest reports as
-skipped.
+    line sums them exactly (12 bytes less per encrypted member in the
+    compressed total, which may then be negative).
+ZIP64 archives are checked too, where zipfile and the format agree on the
+values: zipfile takes the ZIP64 end record from directly in front of the
+locator, so the locator must point at that record, and the classic end
+record's fields must be sentinels or equal to the record's; a member's
+sentinel must have its value in a ZIP64 block.
+An archive is only smoke-run when zipfile cannot read it, when ZIP64
+structures are ambiguous as above, when zipfile counts other members than
+the end record's total (it walks the directory by its recorded size, the
+program by that count), when it has no members, or when a name cannot come
+back as one line of -1: longer than 259 bytes (the program cuts it), or
+holding a zero byte or a line feed.
 
 usage: test_corpus.py --program PATH [--verbose]
 """
@@ -34,6 +40,7 @@ import re
 import struct
 import subprocess
 import sys
+import tempfile
 import zipfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -45,13 +52,19 @@ EXIT_CODES = {0, 1, 2, 3, 4, 9, 10, 11, 51}
 SANITIZER_MARKS = (b"ERROR: AddressSanitizer", b"ERROR: LeakSanitizer", b"runtime error:",
                    b"SUMMARY: AddressSanitizer", b"SUMMARY: UndefinedBehaviorSanitizer")
 TIMEOUT_SECONDS = 20
+CROSS_CHECKED = {("-1",), ("-l",)}
 SKIPPED = 77  # the exit code tests/CMakeLists.txt gives CTest as SKIP_RETURN_CODE
 
 END_SIGNATURE = b"PK\x05\x06"
 ZIP64_END_SIGNATURE = b"PK\x06\x06"
-ZIP64_RECORDS_SIZE = 56 + 20  # the ZIP64 end record and its locator
+ZIP64_LOCATOR_SIGNATURE = b"PK\x06\x07"
+ZIP64_RECORD_SIZE = 56  # without extensible data
+ZIP64_LOCATOR_SIZE = 20
 ZIP64_EXTRA_ID = 0x0001
+SIZE_SENTINEL = 0xFFFFFFFF
+COUNT_SENTINEL = 0xFFFF
 NAME_LIMIT = 259
+MADE_MEMBERS = 65537  # more than the 65,535 that a classic end record counts
 
 HOSTS = rb"dos|ami|vms|unx|cms|atr|os2|mac|zzz|cpm|\?\?\?"
 # Attribute field (15 columns, 16 with a two-digit version), host,
@@ -63,7 +76,7 @@ LONG_LINE = re.compile(
     rb"(?P<date>\d+-\S+-\d+) (?P<time>\d\d:\d\d) (?P<name>.*)", re.S)
 TOTALS_LINE = re.compile(
     rb"(?P<count>\d+) files?, (?P<unpacked>\d+) bytes uncompressed, "
-    rb"(?P<packed>\d+) bytes compressed:  -?\d+%")
+    rb"(?P<packed>-?\d+) bytes compressed:  -?\d+%")
 
 
 def corpus_files():
@@ -71,6 +84,20 @@ def corpus_files():
     for root, _, names in os.walk(CORPUS):
         files.extend(os.path.join(root, name) for name in names)
     return sorted(files)
+
+
+def make_archives(directory):
+    """Archives of Python's zipfile that the corpus lacks; returns their paths."""
+    many = os.path.join(directory, "python-many.zip")
+    with zipfile.ZipFile(many, "w") as archive:
+        for index in range(MADE_MEMBERS):
+            archive.writestr("m%05d" % index, b"")
+    forced = os.path.join(directory, "python-force-zip64.zip")
+    with zipfile.ZipFile(forced, "w", zipfile.ZIP_DEFLATED) as archive:
+        with archive.open("forced.txt", "w", force_zip64=True) as member:
+            member.write(b"written with force_zip64\n" * 40)
+        archive.writestr("plain.txt", b"plain\n")
+    return [many, forced]
 
 
 def run(program, path, options):
@@ -115,9 +142,40 @@ def raw_name(info):
     return info.orig_filename.encode("utf-8" if info.flag_bits & 0x800 else "cp437")
 
 
+END_FIELDS = ("this_disk", "directory_disk", "entries_here", "entries_total", "directory_size",
+              "directory_offset")
+END_SENTINELS = (COUNT_SENTINEL,) * 4 + (SIZE_SENTINEL,) * 2
+
+
+def end_values(data, at):
+    """The end record's values as zipfile takes them, from the ZIP64 end
+    record where there is one: (values, zip64, None), or (None, True, reason)
+    when the ZIP64 records leave them in doubt."""
+    values = dict(zip(END_FIELDS, struct.unpack_from("<HHHHII", data, at + 4)))
+    locator_at = at - ZIP64_LOCATOR_SIZE
+    if locator_at < 0 or data[locator_at:locator_at + 4] != ZIP64_LOCATOR_SIGNATURE:
+        return values, False, None
+    # zipfile reads the record right in front of the locator, whatever the
+    # locator says; the program goes where the locator points.
+    record_at = locator_at - ZIP64_RECORD_SIZE
+    if record_at < 0 or data[record_at:record_at + 4] != ZIP64_END_SIGNATURE:
+        return None, True, "ZIP64 locator without a record right in front of it"
+    record = dict(zip(END_FIELDS, struct.unpack_from("<IIQQQQ", data, record_at + 16)))
+    locator_offset, = struct.unpack_from("<Q", data, locator_at + 8)
+    # zipfile takes bytes in front from the record's place; the locator's
+    # offset must name the same place.
+    if locator_offset != record["directory_offset"] + record["directory_size"]:
+        return None, True, "ZIP64 locator pointing elsewhere than the record in front of it"
+    for field, sentinel in zip(END_FIELDS, END_SENTINELS):
+        if values[field] not in (sentinel, record[field]):
+            return None, True, "classic end record and ZIP64 record disagree (%s)" % field
+    return record, True, None
+
+
 def reference_listing(path):
-    """Returns (members, None), members a list of (name bytes, ZipInfo), when
-    the archive can be cross-checked, else (None, reason)."""
+    """Returns (members, wide), None when the archive can be cross-checked,
+    else None, reason. members is a list of (name bytes, ZipInfo); wide
+    tells that ZIP64 values count, so the totals run to 64 bits."""
     try:
         with zipfile.ZipFile(path) as archive:
             infos = archive.infolist()
@@ -129,49 +187,49 @@ def reference_listing(path):
     at = data.rfind(END_SIGNATURE)
     if at < 0 or len(data) - at < 22:
         return None, "end record cut short"
-    # Where zipfile looks for a ZIP64 end record; a locator with no record
-    # there leaves it on the same 32-bit values as the program.
-    zip64_at = at - ZIP64_RECORDS_SIZE
-    if zip64_at >= 0 and data[zip64_at:zip64_at + 4] == ZIP64_END_SIGNATURE:
-        return None, "ZIP64 end record"
-    this_disk, directory_disk, entries_here, entries_total, directory_size, directory_offset = \
-        struct.unpack_from("<HHHHII", data, at + 4)
-    if 0xFFFF in (this_disk, directory_disk, entries_here, entries_total) or \
-            0xFFFFFFFF in (directory_size, directory_offset):
-        return None, "ZIP64 sentinel in the end record"
-    if len(infos) != entries_total:
+    values, wide, reason = end_values(data, at)
+    if values is None:
+        return None, reason
+    if len(infos) != values["entries_total"]:
         return None, "zipfile counts other members than the end record (%d, %d)" % (
-            len(infos), entries_total)
+            len(infos), values["entries_total"])
     if not infos:
         return None, "no members"
     members = []
     for info in infos:
-        # zipfile replaces a sentinel by the ZIP64 extra block's value, so a
-        # ZIP64 block may hide one.
-        if has_zip64_extra(info.extra) or 0xFFFFFFFF in (
+        zip64_block = has_zip64_extra(info.extra)
+        # zipfile replaces a sentinel by the ZIP64 block's value; without a
+        # block the sentinel stays, and what it means is in doubt.
+        if not zip64_block and SIZE_SENTINEL in (
                 info.file_size, info.compress_size, info.header_offset):
-            return None, "ZIP64 sentinel or block in a central header"
+            return None, "a sentinel in a central header without a ZIP64 block"
+        wide = wide or zip64_block
         name = raw_name(info)
         if len(name) > NAME_LIMIT or b"\0" in name or b"\n" in name:
             return None, "a name that -1 cannot show as one line (%r)" % name[:40]
         members.append((name, info))
-    return members, None
+    return (members, wide), None
 
 
-def cross_check(members, outputs):
+def cross_check(members, wide, outputs):
     """Compares the -1 and -l runs with zipfile's view; returns problems."""
     problems = []
-    expected_names = b"".join(name + b"\n" for name, _ in members)
-    names_out = outputs[("-1",)][1]
+    # Split at line feeds only: a name may hold a carriage return.
+    expected_names = [name for name, _ in members] + [b""]
+    names_out = outputs[("-1",)][1].split(b"\n")
     if names_out != expected_names:
-        problems.append("-1 prints %r, zipfile has the names %r" % (names_out, expected_names))
+        at = next((i for i, (seen, wanted) in enumerate(zip(names_out, expected_names))
+                   if seen != wanted), min(len(names_out), len(expected_names)))
+        problems.append("-1 prints %d lines for %d names; line %d is %r, zipfile has %r" % (
+            len(names_out) - 1, len(members), at, names_out[at:at + 1],
+            expected_names[at:at + 1]))
 
     lines = outputs[("-l",)][1].split(b"\n")
     if lines and lines[-1] == b"":
         lines.pop()
     if len(lines) != len(members) + 2:
-        problems.append("-l printed %d lines for %d members (with header and totals)" % (
-            len(lines), len(members)))
+        problems.append("-l printed %d lines, expected %d: a header, %d members, totals" % (
+            len(lines), len(members) + 2, len(members)))
         return problems
     if not lines[0].startswith(b"Archive:  "):
         problems.append("-l header line is %r" % lines[0])
@@ -186,9 +244,9 @@ def cross_check(members, outputs):
             problems.append("-l member %d: sizes and name %r, zipfile says %r" % (
                 index, seen, wanted))
     totals = TOTALS_LINE.fullmatch(lines[-1])
-    unpacked_total = sum(info.file_size for _, info in members) & 0xFFFFFFFF
+    unpacked_total = sum(info.file_size for _, info in members)
     packed_total = sum(info.compress_size - (12 if info.flag_bits & 1 else 0)
-                       for _, info in members) & 0xFFFFFFFF
+                       for _, info in members)
     if totals is None:
         problems.append("-l totals line is %r" % lines[-1])
     elif (int(totals["count"]), int(totals["unpacked"]), int(totals["packed"])) != (
@@ -204,10 +262,14 @@ def main():
     parser.add_argument("--verbose", action="store_true")
     options = parser.parse_args()
     program = os.path.abspath(options.program)
-    if not os.path.isdir(CORPUS):
-        print("SKIP: no corpus at %s" % CORPUS)
-        return SKIPPED
-    files = corpus_files()
+    with tempfile.TemporaryDirectory() as made:
+        return check_files(program, corpus_files(), make_archives(made), options.verbose)
+
+
+def check_files(program, corpus, made, verbose):
+    if not corpus:
+        print("note: no corpus at %s; only the archives made here are checked" % CORPUS)
+    files = corpus + made
     option_sets = [tuple([letter] + extra) for letter in FORMATS for extra in EXTRAS]
 
     outputs = collections.defaultdict(dict)  # path -> options -> (code, out, err)
@@ -216,28 +278,31 @@ def main():
                    for path in files for opts in option_sets}
         for future in concurrent.futures.as_completed(futures):
             path, opts = futures[future]
-            outputs[path][opts] = future.result()
+            code, out, err = future.result()
+            # Only -1 and -l are cross-checked; other listings can be large.
+            outputs[path][opts] = code, out if opts in CROSS_CHECKED else b"", err
 
     failures = []
     checked = 0
     reasons = collections.Counter()
     for path in files:
-        label = os.path.relpath(path, CORPUS)
+        label = os.path.relpath(path, CORPUS) if path in corpus else os.path.basename(path)
         for opts in option_sets:
             code, _, err = outputs[path][opts]
             problem = smoke_problem(code, err)
             if problem:
                 failures.append("%s %s: %s" % (label, " ".join(opts), problem))
-        members, reason = reference_listing(path)
-        if members is None:
+        reference, reason = reference_listing(path)
+        if reference is None:
             reasons[reason.split(" (")[0]] += 1
-            if options.verbose:
+            if verbose:
                 print("smoke only  %s: %s" % (label, reason))
             continue
         checked += 1
-        if options.verbose:
-            print("checked     %s: %d members" % (label, len(members)))
-        failures.extend("%s: %s" % (label, p) for p in cross_check(members, outputs[path]))
+        members, wide = reference
+        if verbose:
+            print("checked     %s: %d members%s" % (label, len(members), ", ZIP64" if wide else ""))
+        failures.extend("%s: %s" % (label, p) for p in cross_check(members, wide, outputs[path]))
 
     for failure in failures:
         print("FAIL " + failure)
@@ -246,7 +311,12 @@ def main():
     for reason, count in sorted(reasons.items()):
         print("  smoke only, %s: %d" % (reason, count))
     print("FAILED: %d problems" % len(failures) if failures else "PASSED")
-    return 1 if failures else 0
+    if failures:
+        return 1
+    if not corpus:
+        print("SKIP: no corpus at %s: only the archives made here were checked" % CORPUS)
+        return SKIPPED
+    return 0
 
 
 if __name__ == "__main__":
