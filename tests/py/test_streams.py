@@ -104,15 +104,19 @@ def test_terminal_safety(program, workdir):
 
 
 SMALL = "member name=a.txt packed_size=5\nend\n"
+ZIP64 = ("member name=a.txt zip64_unpacked=5000000000 zip64_packed=5\n"
+         "zip64record\nzip64locator\nend sentinels=yes\n")
 
 
 def test_write_errors(program, workdir):
-    write_archive(workdir, SMALL)
-    with open("/dev/full", "wb") as full:
-        result = run(program, ["test.zip"], workdir, stdout=full, stderr=subprocess.PIPE)
-    check("/dev/full: message", b"error:  can't write to standard output: " +
-          os.strerror(28).encode() + b"\n", result.stderr)
-    check("/dev/full: exit", 2, result.returncode)
+    for label, text, options in (("", SMALL, []), (" (ZIP64, verbose)", ZIP64, ["-v"])):
+        write_archive(workdir, text)
+        with open("/dev/full", "wb") as full:
+            result = run(program, options + ["test.zip"], workdir, stdout=full,
+                         stderr=subprocess.PIPE)
+        check("/dev/full: message" + label, b"error:  can't write to standard output: " +
+              os.strerror(28).encode() + b"\n", result.stderr)
+        check("/dev/full: exit" + label, 2, result.returncode)
 
     result = subprocess.run(["bash", "-c", '"$0" test.zip >&-', program], cwd=workdir,
                             env=clean_env(), capture_output=True, timeout=20)
