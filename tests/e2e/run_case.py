@@ -6,7 +6,8 @@ beside the case, byte for byte.
 
 A case NAME.case has the goldens NAME.stdout, NAME.stderr and NAME.exit.
 NAME.combined is needed only where both streams carry text: without it the
-combined stream must equal NAME.stdout, and NAME.stderr must be empty."""
+combined stream must equal the one golden that is not empty (NAME.stdout
+when both are)."""
 
 import argparse
 import os
@@ -77,8 +78,10 @@ def run_case(program, case_path):
     goldens = {}
     for suffix in ("stdout", "stderr", "combined", "exit"):
         path = "%s.%s" % (stem, suffix)
-        if suffix == "combined" and not os.path.exists(path) and goldens["stderr"] == b"":
-            goldens[suffix] = goldens["stdout"]  # one stream only: nothing to interleave
+        if suffix == "combined" and not os.path.exists(path) and (
+                goldens["stderr"] == b"" or goldens["stdout"] == b""):
+            # One stream only: nothing to interleave.
+            goldens[suffix] = goldens["stdout"] or goldens["stderr"]
             continue
         if not os.path.exists(path):
             print("missing golden %s" % path)
