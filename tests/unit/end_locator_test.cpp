@@ -50,36 +50,16 @@ std::string not_found_message(const std::string &name)
            "     the last disk(s) of this archive.\n";
 }
 
-class EndLocatorTest : public ::testing::Test
+// Each file opened comes with fresh captures of both streams.
+class EndLocatorTest : public ArchiveFileTest
 {
   protected:
-    void SetUp() override
-    {
-        ASSERT_NO_FATAL_FAILURE(make_temp_directory("arcsift-locator", &dir));
-        path = dir + "/archive.zip";
-        reset_run_state();
-    }
+    EndLocatorTest() : ArchiveFileTest("arcsift-locator") {}
 
-    void TearDown() override
-    {
-        captured.reset();
-        close_reader(&in);
-        reset_run_state();
-        std::filesystem::remove_all(dir);
-    }
-
-    // Opens name as the archive with the reader as start-up leaves it: the
-    // buffer and its carry area cleared, every position and count zero;
-    // both streams are captured afresh.
     void open_path(const std::string &name, int64_t size)
     {
-        close_reader(&in);
-        captured.reset();
-        captured.emplace();
-        ASSERT_NE(platform_out, nullptr);
-        ASSERT_NE(platform_err, nullptr);
-        opened_name = name;
-        ASSERT_NO_FATAL_FAILURE(open_reader(&in, opened_name.c_str(), size));
+        ASSERT_NO_FATAL_FAILURE(recapture());
+        ASSERT_NO_FATAL_FAILURE(ArchiveFileTest::open_path(name, size));
     }
 
     void open_archive(const std::vector<uint8_t> &bytes)
@@ -99,13 +79,6 @@ class EndLocatorTest : public ::testing::Test
         platform_faults = PlatformFaults{};
         return rc;
     }
-
-    std::string dir;
-    std::string path;
-    std::string opened_name;
-    std::vector<uint8_t> contents;
-    ArchiveInput in{};
-    std::optional<CapturedStreams> captured;
 };
 
 struct LocateCase {

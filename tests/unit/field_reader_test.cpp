@@ -56,39 +56,22 @@ const char *mode_name(FieldMode mode)
     return "?";
 }
 
-class FieldReaderTest : public ::testing::Test
+// Each archive opened comes with fresh captures of both streams.
+class FieldReaderTest : public ArchiveFileTest
 {
   protected:
+    FieldReaderTest() : ArchiveFileTest("arcsift-field") {}
     void SetUp() override
     {
-        ASSERT_NO_FATAL_FAILURE(make_temp_directory("arcsift-field", &dir));
-        path = dir + "/archive.zip";
-        // Neither stream is a terminal: every byte reaches them as it is.
-        reset_run_state();
+        ArchiveFileTest::SetUp();
         print_buffer = (uint8_t *)malloc(PRINT_CHUNK + 1);
         ASSERT_NE(print_buffer, nullptr);
     }
 
-    void TearDown() override
-    {
-        captured.reset();
-        close_reader(&in);
-        reset_run_state();
-        std::filesystem::remove_all(dir);
-    }
-
-    // Writes the file and sets the reader up as start-up leaves it, with
-    // fresh captures of both streams.
     void open_archive(const std::vector<uint8_t> &bytes)
     {
-        close_reader(&in);
-        captured.reset();
-        captured.emplace();
-        ASSERT_NE(captured->out(), nullptr);
-        ASSERT_NE(captured->err(), nullptr);
-        contents = bytes;
-        ASSERT_NO_FATAL_FAILURE(write_file(path, bytes));
-        ASSERT_NO_FATAL_FAILURE(open_reader(&in, path.c_str(), (int64_t)bytes.size()));
+        ASSERT_NO_FATAL_FAILURE(recapture());
+        ASSERT_NO_FATAL_FAILURE(ArchiveFileTest::open_archive(bytes));
     }
 
     void place(int64_t offset)
@@ -110,12 +93,6 @@ class FieldReaderTest : public ::testing::Test
         EXPECT_EQ(next, std::vector<uint8_t>(contents.begin() + at,
                                              contents.begin() + at + (int64_t)count));
     }
-
-    std::string dir;
-    std::string path;
-    std::vector<uint8_t> contents;
-    ArchiveInput in{};
-    std::optional<CapturedStreams> captured;
 };
 
 TEST_F(FieldReaderTest, LengthZeroReadsNothingInAnyMode)

@@ -42,36 +42,11 @@ const char seek_before_start_message[] =
     "  (please check that you have transferred or created the zipfile in the\n"
     "  appropriate BINARY mode and that you have compiled unsheaf properly)\n";
 
-class ReaderTest : public ::testing::Test
+// The streams are captured once for each test, whatever it opens.
+class ReaderTest : public ArchiveFileTest
 {
   protected:
-    void SetUp() override
-    {
-        ASSERT_NO_FATAL_FAILURE(make_temp_directory("arcsift-reader", &dir));
-        path = dir + "/archive.zip";
-        reset_run_state();
-        captured.emplace();
-        ASSERT_NE(captured->out(), nullptr);
-        ASSERT_NE(captured->err(), nullptr);
-    }
-
-    void TearDown() override
-    {
-        captured.reset();
-        close_reader(&in);
-        reset_run_state();
-        std::filesystem::remove_all(dir);
-    }
-
-    // Writes the file and sets the reader up as start-up leaves it: nothing
-    // loaded, every position and count zero, the buffer cleared.
-    void open_archive(const std::vector<uint8_t> &bytes)
-    {
-        close_reader(&in);
-        contents = bytes;
-        ASSERT_NO_FATAL_FAILURE(write_file(path, bytes));
-        ASSERT_NO_FATAL_FAILURE(open_reader(&in, path.c_str(), (int64_t)bytes.size()));
-    }
+    ReaderTest() : ArchiveFileTest("arcsift-reader") {}
 
     std::vector<uint8_t> file_bytes(int64_t from, size_t count) const
     {
@@ -90,12 +65,6 @@ class ReaderTest : public ::testing::Test
             ASSERT_EQ(in.buffer[in.cursor], contents[(size_t)position]);
         }
     }
-
-    std::string dir;
-    std::string path;
-    std::vector<uint8_t> contents;
-    ArchiveInput in{};
-    std::optional<CapturedStreams> captured;
 };
 
 TEST_F(ReaderTest, CountOfZeroReturnsZeroWithoutTouchingTheFile)

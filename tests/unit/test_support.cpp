@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 
+#include "cli/entry.h"
 #include "platform/platform.h"
 
 std::string read_all(FILE *file)
@@ -162,3 +163,42 @@ const char usage_text[] = "   Arcsift:  Archivescope v1.0 of 20 August 92\n"
                           "     -v  list zipfile information in verbose, multi-page format\n"
                           "     -h  list header line\n"
                           "     -t  list totals for files listed or for all files\n";
+
+void ArchiveFileTest::SetUp()
+{
+    ASSERT_NO_FATAL_FAILURE(make_temp_directory(prefix, &dir));
+    path = dir + "/archive.zip";
+    // Neither stream is a terminal: every byte reaches them as it is.
+    reset_run_state();
+    recapture();
+}
+
+void ArchiveFileTest::TearDown()
+{
+    captured.reset();
+    close_reader(&in);
+    reset_run_state();
+    std::filesystem::remove_all(dir);
+}
+
+void ArchiveFileTest::recapture()
+{
+    captured.reset();
+    captured.emplace();
+    ASSERT_NE(captured->out(), nullptr);
+    ASSERT_NE(captured->err(), nullptr);
+}
+
+void ArchiveFileTest::open_path(const std::string &name, int64_t size)
+{
+    close_reader(&in);
+    opened_name = name;
+    ASSERT_NO_FATAL_FAILURE(open_reader(&in, opened_name.c_str(), size));
+}
+
+void ArchiveFileTest::open_archive(const std::vector<uint8_t> &bytes)
+{
+    contents = bytes;
+    ASSERT_NO_FATAL_FAILURE(write_file(path, bytes));
+    ASSERT_NO_FATAL_FAILURE(open_path(path, (int64_t)bytes.size()));
+}

@@ -5,6 +5,8 @@
 #pragma once
 #include <cstdint>
 #include <cstdio>
+#include <gtest/gtest.h>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -103,3 +105,30 @@ void expect_no_file_access();
 // The text the program prints for a command line with no archive or with
 // a letter it does not know, byte for byte.
 extern const char usage_text[];
+
+// A test on one archive file: a scratch directory of its own, the run state
+// reset around each test, both streams captured, and the reader opened on
+// the file as start-up leaves it.
+class ArchiveFileTest : public ::testing::Test
+{
+  protected:
+    explicit ArchiveFileTest(const char *directory_prefix) : prefix(directory_prefix) {}
+    void SetUp() override;
+    void TearDown() override;
+
+    // Writes bytes as the archive at path and opens the reader on it.
+    void open_archive(const std::vector<uint8_t> &bytes);
+    // Opens the reader on the file name (of size bytes), closing the one
+    // open before.
+    void open_path(const std::string &name, int64_t size);
+    // Points both streams at fresh captures.
+    void recapture();
+
+    const char *prefix;
+    std::string dir;
+    std::string path;
+    std::string opened_name;
+    std::vector<uint8_t> contents;
+    ArchiveInput in{};
+    std::optional<CapturedStreams> captured;
+};
