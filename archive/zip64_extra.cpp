@@ -60,15 +60,15 @@ Zip64ExtraOutcome take_zip64_extra_values(CentralEntry *entry, const uint8_t *ex
     if (block.data == nullptr)
         return ZIP64_EXTRA_ABSENT;
     struct Wanted {
-        bool sentinel;
         size_t width;
         unsigned field;
+        bool sentinel;
     };
     const Wanted wanted[] = {
-        {(uint32_t)header->unpacked_size == SENTINEL_32, 8, ZIP64_UNCOMPRESSED_SIZE},
-        {(uint32_t)header->packed_size == SENTINEL_32, 8, ZIP64_COMPRESSED_SIZE},
-        {(uint32_t)header->local_offset == SENTINEL_32, 8, ZIP64_LOCAL_OFFSET},
-        {header->first_disk == SENTINEL_16, 4, ZIP64_DISK_NUMBER},
+        {8, ZIP64_UNCOMPRESSED_SIZE, (uint32_t)header->unpacked_size == SENTINEL_32},
+        {8, ZIP64_COMPRESSED_SIZE, (uint32_t)header->packed_size == SENTINEL_32},
+        {8, ZIP64_LOCAL_OFFSET, (uint32_t)header->local_offset == SENTINEL_32},
+        {4, ZIP64_DISK_NUMBER, header->first_disk == SENTINEL_16},
     };
     for (const Wanted &w : wanted) {
         if (!w.sentinel)

@@ -1,0 +1,267 @@
+// report/json_writer.cpp: escaping and the commas. Besides what JSON
+// requires, DEL and the C1 controls are escaped too, so the stream is safe
+// to show on a terminal.
+#include "report/json_writer.h"
+
+#include <cstring>
+
+#include "platform/platform.h"
+#include "report/text_builder.h"
+
+// Code page 437 from 0x80 up, the format's default for names and comments
+// that do not declare UTF-8.
+static const uint16_t cp437_high[128] = {
+    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7, 0x00EA, 0x00EB, 0x00E8, 0x00EF,
+    0x00EE, 0x00EC, 0x00C4, 0x00C5, 0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9,
+    0x00FF, 0x00D6, 0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192, 0x00E1, 0x00ED, 0x00F3, 0x00FA,
+    0x00F1, 0x00D1, 0x00AA, 0x00BA, 0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB,
+    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556, 0x2555, 0x2563, 0x2551, 0x2557,
+    0x255D, 0x255C, 0x255B, 0x2510, 0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F,
+    0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567, 0x2568, 0x2564, 0x2565, 0x2559,
+    0x2558, 0x2552, 0x2553, 0x256B, 0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580,
+    0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4, 0x03A6, 0x0398, 0x03A9, 0x03B4,
+    0x221E, 0x03C6, 0x03B5, 0x2229, 0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,
+    0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
+};
+
+enum { LONGEST_PIECE = 16 }; // an escape or an encoded character, with room
+
+static void flush(JsonWriter *w)
+{
+    if (w->used == 0)
+        return;
+    char *at = out_reserve(w->used);
+    memcpy(at, w->buffer, w->used);
+    out_commit(at + w->used);
+    w->used = 0;
+}
+
+static void put_raw(JsonWriter *w, const char *bytes, size_t count)
+{
+    while (count > 0) {
+        if (w->used == JSON_BUFFER_SIZE)
+            flush(w);
+        size_t room = JSON_BUFFER_SIZE - w->used;
+        size_t take = count < room ? count : room;
+        memcpy(w->buffer + w->used, bytes, take);
+        w->used += take;
+        bytes += take;
+        count -= take;
+    }
+}
+
+// Room for one small piece written in place.
+static char *piece(JsonWriter *w)
+{
+    if (JSON_BUFFER_SIZE - w->used < LONGEST_PIECE)
+        flush(w);
+    return w->buffer + w->used;
+}
+
+static void commit_piece(JsonWriter *w, const char *end)
+{
+    w->used = (size_t)(end - w->buffer);
+}
+
+static void put_literal_text(JsonWriter *w, const char *text)
+{
+    put_raw(w, text, strlen(text));
+}
+
+static void put_code_point(JsonWriter *w, uint32_t c)
+{
+    char *at = piece(w);
+    if (c == '"' || c == '\\') {
+        at = put_char(put_char(at, '\\'), (char)c);
+    } else if (c == '\n' || c == '\t' || c == '\r' || c == '\b' || c == '\f') {
+        const char *letters = c == '\n'   ? "n"
+                              : c == '\t' ? "t"
+                              : c == '\r' ? "r"
+                              : c == '\b' ? "b"
+                                          : "f";
+        at = put_char(put_char(at, '\\'), letters[0]);
+    } else if (c < 0x20 || c == 0x7F || (c >= 0x80 && c <= 0x9F)) {
+        at = PUT_LITERAL(at, "\\u00");
+        at = put_hex(at, c, 2, false);
+    } else if (c < 0x80) {
+        at = put_char(at, (char)c);
+    } else if (c < 0x800) {
+        at = put_char(at, (char)(0xC0 | c >> 6));
+        at = put_char(at, (char)(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+        at = put_char(at, (char)(0xE0 | c >> 12));
+        at = put_char(at, (char)(0x80 | ((c >> 6) & 0x3F)));
+        at = put_char(at, (char)(0x80 | (c & 0x3F)));
+    } else {
+        at = put_char(at, (char)(0xF0 | c >> 18));
+        at = put_char(at, (char)(0x80 | ((c >> 12) & 0x3F)));
+        at = put_char(at, (char)(0x80 | ((c >> 6) & 0x3F)));
+        at = put_char(at, (char)(0x80 | (c & 0x3F)));
+    }
+    commit_piece(w, at);
+}
+
+// The length of the valid UTF-8 sequence at bytes (of length left), its
+// code point in *c; 0 when none starts there.
+static size_t utf8_sequence(const uint8_t *bytes, size_t left, uint32_t *c)
+{
+    uint8_t lead = bytes[0];
+    if (lead < 0x80) {
+        *c = lead;
+        return 1;
+    }
+    size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
+    if (length == 0 || lead > 0xF4 || length > left)
+        return 0;
+    uint32_t value = lead & (0x7F >> length);
+    for (size_t i = 1; i < length; ++i) {
+        if ((bytes[i] & 0xC0) != 0x80)
+            return 0;
+        value = value << 6 | (bytes[i] & 0x3FU);
+    }
+    static const uint32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (value < smallest[length] || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
+        return 0;
+    *c = value;
+    return length;
+}
+
+bool is_valid_utf8(const uint8_t *bytes, size_t length)
+{
+    for (size_t at = 0; at < length;) {
+        uint32_t c;
+        size_t step = utf8_sequence(bytes + at, length - at, &c);
+        if (step == 0)
+            return false;
+        at += step;
+    }
+    return true;
+}
+
+static void put_comma_and_key(JsonWriter *w, const char *key)
+{
+    if (w->element_written[w->depth])
+        put_raw(w, ",", 1);
+    w->element_written[w->depth] = true;
+    if (key == nullptr)
+        return;
+    put_raw(w, "\"", 1);
+    put_literal_text(w, key);
+    put_raw(w, "\":", 2);
+}
+
+static void put_quoted_utf8(JsonWriter *w, const uint8_t *bytes, size_t length)
+{
+    put_raw(w, "\"", 1);
+    for (size_t at = 0; at < length;) {
+        uint32_t c = 0xFFFD; // the replacement character, should text be invalid
+        size_t step = utf8_sequence(bytes + at, length - at, &c);
+        put_code_point(w, c);
+        at += step != 0 ? step : 1;
+    }
+    put_raw(w, "\"", 1);
+}
+
+static void put_quoted_cp437(JsonWriter *w, const uint8_t *bytes, size_t length)
+{
+    put_raw(w, "\"", 1);
+    for (size_t at = 0; at < length; ++at)
+        put_code_point(w, bytes[at] < 0x80 ? bytes[at] : cp437_high[bytes[at] - 0x80]);
+    put_raw(w, "\"", 1);
+}
+
+static void put_quoted_hex(JsonWriter *w, const uint8_t *bytes, size_t length)
+{
+    put_raw(w, "\"", 1);
+    for (size_t at = 0; at < length; ++at)
+        commit_piece(w, put_hex(piece(w), bytes[at], 2, false));
+    put_raw(w, "\"", 1);
+}
+
+void json_begin_record(JsonWriter *w, const char *type)
+{
+    w->used = 0;
+    w->depth = 0;
+    memset(w->element_written, 0, sizeof w->element_written);
+    put_raw(w, "{", 1);
+    json_string(w, "type", type);
+}
+
+void json_end_record(JsonWriter *w)
+{
+    put_raw(w, "}\n", 2);
+    flush(w);
+}
+
+static void open_nested(JsonWriter *w, const char *key, const char *bracket)
+{
+    put_comma_and_key(w, key);
+    put_raw(w, bracket, 1);
+    if (w->depth + 1 < JSON_MAX_DEPTH)
+        ++w->depth;
+    w->element_written[w->depth] = false;
+}
+
+void json_begin_object(JsonWriter *w, const char *key)
+{
+    open_nested(w, key, "{");
+}
+
+void json_end_object(JsonWriter *w)
+{
+    if (w->depth > 0)
+        --w->depth;
+    put_raw(w, "}", 1);
+}
+
+void json_begin_array(JsonWriter *w, const char *key)
+{
+    open_nested(w, key, "[");
+}
+
+void json_end_array(JsonWriter *w)
+{
+    if (w->depth > 0)
+        --w->depth;
+    put_raw(w, "]", 1);
+}
+
+void json_number(JsonWriter *w, const char *key, ExactCount value)
+{
+    put_comma_and_key(w, key);
+    char text[EXACT_TEXT_SIZE];
+    put_literal_text(w, format_exact(value, text));
+}
+
+void json_bool(JsonWriter *w, const char *key, bool value)
+{
+    put_comma_and_key(w, key);
+    put_literal_text(w, value ? "true" : "false");
+}
+
+void json_null(JsonWriter *w, const char *key)
+{
+    put_comma_and_key(w, key);
+    put_literal_text(w, "null");
+}
+
+void json_string(JsonWriter *w, const char *key, const char *text)
+{
+    put_comma_and_key(w, key);
+    put_quoted_utf8(w, (const uint8_t *)text, strlen(text));
+}
+
+void json_archive_text(JsonWriter *w, const char *key, const char *hex_key, const uint8_t *bytes,
+                       size_t length)
+{
+    put_comma_and_key(w, key);
+    if (is_valid_utf8(bytes, length)) {
+        put_quoted_utf8(w, bytes, length);
+        return;
+    }
+    put_quoted_cp437(w, bytes, length);
+    if (hex_key == nullptr)
+        return;
+    put_comma_and_key(w, hex_key);
+    put_quoted_hex(w, bytes, length);
+}

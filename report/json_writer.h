@@ -1,0 +1,50 @@
+// report/json_writer.h: JSON text for the -j listing, one record a line,
+// written in pieces through the output stream, so that a record of any
+// length (names and comments run to 65,535 bytes) needs only a fixed
+// buffer. Keys come in the order the calls give them; commas are placed
+// by the writer.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "archive/exact_count.h"
+
+enum {
+    JSON_BUFFER_SIZE = 4096,
+    JSON_MAX_DEPTH = 8,
+};
+
+struct JsonWriter {
+    char buffer[JSON_BUFFER_SIZE];
+    size_t used;
+    int depth;
+    bool element_written[JSON_MAX_DEPTH]; // a comma is due at that depth
+};
+
+// Starts a record: {"type":"TYPE".
+void json_begin_record(JsonWriter *w, const char *type);
+// Ends the record with } and a line feed, and hands it to the output.
+void json_end_record(JsonWriter *w);
+
+// In the calls below key names the member of the enclosing object; inside
+// an array it must be nullptr.
+void json_begin_object(JsonWriter *w, const char *key);
+void json_end_object(JsonWriter *w);
+void json_begin_array(JsonWriter *w, const char *key);
+void json_end_array(JsonWriter *w);
+
+void json_number(JsonWriter *w, const char *key, ExactCount value);
+void json_bool(JsonWriter *w, const char *key, bool value);
+void json_null(JsonWriter *w, const char *key);
+// Text the program itself holds (table names, hexadecimal digits): ASCII
+// or valid UTF-8, escaped as JSON requires.
+void json_string(JsonWriter *w, const char *key, const char *text);
+// Text from the archive, length bytes: valid UTF-8 as it is, anything else
+// decoded as code page 437 with the exact bytes in hexadecimal under
+// hex_key as well (when hex_key is not nullptr), so nothing is lost.
+void json_archive_text(JsonWriter *w, const char *key, const char *hex_key, const uint8_t *bytes,
+                       size_t length);
+
+// Whether length bytes are valid UTF-8 (no overlong forms, no surrogates,
+// nothing above U+10FFFF).
+bool is_valid_utf8(const uint8_t *bytes, size_t length);
