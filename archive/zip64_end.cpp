@@ -92,10 +92,12 @@ void find_zip64_end_record(ArchiveInput *in, EndCentralRecord *end)
         return;
     ReaderMark mark = mark_reader(in);
     int64_t first_place = locator_place - ZIP64_RECORD_SIZE;
-    int64_t start = first_place >= 0 ? first_place : locator_place;
+    // The record's place and the locator, or the locator alone when the
+    // file holds no room for a record before it.
+    uint32_t length = first_place >= 0 ? (uint32_t)TAIL_SIZE : (uint32_t)ZIP64_LOCATOR_SIZE;
+    int64_t start = end->end_record_offset - (int64_t)length;
     uint8_t tail[TAIL_SIZE];
-    uint32_t length = (uint32_t)(end->end_record_offset - start);
-    const uint8_t *locator = tail + length - ZIP64_LOCATOR_SIZE;
+    const uint8_t *locator = tail + (length - ZIP64_LOCATOR_SIZE);
     if (read_at(in, start, tail, length) &&
         memcmp(locator, zip64_locator_signature, SIGNATURE_SIZE) == 0) {
         end->zip64.locator_found = true;
