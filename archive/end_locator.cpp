@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "archive/diagnostic.h"
 #include "archive/layout.h"
 #include "archive/result.h"
 #include "platform/platform.h"
@@ -43,7 +44,8 @@ static void carry_area_start(ArchiveInput *in)
 
 static int report_not_found(const ArchiveInput *in)
 {
-    err_printf(
+    diagnose(
+        "no_end_record", RESULT_ERROR, {},
         "\n     %s:\n\n     End-of-central-directory signature not found.  Either this file is not\n"
         "     a zipfile, or it constitutes one disk of a multi-part archive.  In the\n"
         "     latter case the central directory and zipfile comment will be found on\n"

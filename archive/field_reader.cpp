@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "archive/diagnostic.h"
 #include "archive/display_text.h"
 #include "archive/layout.h"
 #include "archive/result.h"
@@ -62,7 +63,8 @@ static int read_name(ArchiveInput *in, uint32_t length)
 {
     uint32_t excess = 0;
     if (length >= NAME_CAPACITY) {
-        err_printf("warning:  filename too long--truncating.\n");
+        diagnose("name_truncated", RESULT_WARNING, {{"length", length, nullptr}},
+                 "warning:  filename too long--truncating.\n");
         excess = length - (NAME_CAPACITY - 1);
         length = NAME_CAPACITY - 1;
     }
@@ -85,7 +87,8 @@ static int read_extra(ArchiveInput *in, uint32_t length)
     release_extra_block();
     extra_block = (uint8_t *)platform_alloc(length);
     if (extra_block == nullptr) {
-        err_printf("warning:  extra field too long (%d).  Ignoring...\n", (int)length);
+        diagnose("extra_field_too_long", RESULT_WARNING, {{"length", length, nullptr}},
+                 "warning:  extra field too long (%d).  Ignoring...\n", (int)length);
         return skip_bytes(in, length);
     }
     extra_block_length = length;

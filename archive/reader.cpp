@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "archive/diagnostic.h"
 #include "archive/layout.h"
 #include "archive/result.h"
 #include "platform/platform.h"
@@ -53,7 +54,8 @@ int seek_archive(ArchiveInput *in, int64_t offset)
 {
     int64_t target = add_offsets(offset, in->compensation);
     if (target < 0) {
-        err_printf("error:  attempt to seek before beginning of zipfile\n%s", transfer_hint);
+        diagnose("seek_before_start", RESULT_SEVERE, {{"offset", target, nullptr}},
+                 "error:  attempt to seek before beginning of zipfile\n%s", transfer_hint);
         return RESULT_SEVERE;
     }
     int32_t within = (int32_t)(target % BLOCK_SIZE);

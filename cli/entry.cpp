@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "archive/diagnostic.h"
 #include "archive/field_reader.h"
 #include "archive/layout.h"
 #include "archive/reader.h"
@@ -42,7 +43,7 @@ static int allocate_buffers(void)
     archive_input.buffer = (uint8_t *)platform_alloc(BLOCK_SIZE + CARRY_SIZE);
     print_buffer = (uint8_t *)platform_alloc(PRINT_CHUNK + 1);
     if (archive_input.buffer == nullptr || print_buffer == nullptr) {
-        err_printf("error:  can't allocate arcsift buffers\n");
+        diagnose("no_memory", RESULT_NO_MEMORY, {}, "error:  can't allocate arcsift buffers\n");
         return RESULT_NO_MEMORY;
     }
     // The carry area must start as zeros: when the tail is too short to be

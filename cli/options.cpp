@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "archive/diagnostic.h"
 #include "archive/result.h"
 #include "platform/platform.h"
 
@@ -211,7 +212,8 @@ int resolve_archive_name(const char *name, const char **resolved, int64_t *size)
         if (capacity > sizeof extended_name) {
             resolved_name = (char *)platform_alloc(capacity);
             if (resolved_name == nullptr) {
-                err_printf("error:  can't allocate arcsift buffers\n");
+                diagnose("no_memory", RESULT_NO_MEMORY, {},
+                         "error:  can't allocate arcsift buffers\n");
                 return RESULT_NO_MEMORY;
             }
             extended = resolved_name;
@@ -220,7 +222,8 @@ int resolve_archive_name(const char *name, const char **resolved, int64_t *size)
         candidate = extended;
     }
     if (!platform_stat(candidate, &status)) {
-        err_printf("error:  can't find zipfile [ %s ]\n", candidate);
+        diagnose("archive_not_found", RESULT_NOT_FOUND, {}, "error:  can't find zipfile [ %s ]\n",
+                 candidate);
         return RESULT_NOT_FOUND;
     }
     *resolved = candidate;

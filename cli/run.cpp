@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "archive/diagnostic.h"
 #include "archive/end_locator.h"
 #include "archive/layout.h"
 #include "archive/reader.h"
@@ -19,7 +20,8 @@ static int open_archive(ArchiveInput *in)
 {
     in->handle = platform_open(in->archive_name);
     if (in->handle == nullptr) {
-        err_printf("error:  can't open zipfile [ %s ]\n", in->archive_name);
+        diagnose("cannot_open", RESULT_NOT_FOUND, {}, "error:  can't open zipfile [ %s ]\n",
+                 in->archive_name);
         return RESULT_NOT_FOUND;
     }
     return RESULT_OK;
@@ -38,18 +40,22 @@ static int compensate_displacement(ArchiveInput *in, const EndCentralRecord *end
 {
     in->compensation = sub_offsets(end->found_offset, end->expected_offset);
     if (in->compensation < 0) {
-        err_printf("\nerror:  missing %ld bytes in zipfile (attempting to process anyway)\n\n",
-                   as_long(sub_offsets(0, in->compensation)));
+        int64_t missing = sub_offsets(0, in->compensation);
+        diagnose("missing_bytes", RESULT_ERROR, {{"bytes", missing, nullptr}},
+                 "\nerror:  missing %ld bytes in zipfile (attempting to process anyway)\n\n",
+                 as_long(missing));
         return RESULT_ERROR;
     }
     if (in->compensation > 0 && end->directory_offset == 0 && end->directory_size != 0) {
-        err_printf("\nerror:  NULL central directory offset (attempting to process anyway)\n\n");
+        diagnose("null_directory_offset", RESULT_ERROR, {{"bytes", in->compensation, nullptr}},
+                 "\nerror:  NULL central directory offset (attempting to process anyway)\n\n");
         return RESULT_ERROR;
     }
     if (in->compensation > 0) {
-        err_printf("\nwarning:  extra %ld bytes at beginning or within zipfile\n"
-                   "          (attempting to process anyway)\n\n",
-                   as_long(in->compensation));
+        diagnose("extra_bytes", RESULT_WARNING, {{"bytes", in->compensation, nullptr}},
+                 "\nwarning:  extra %ld bytes at beginning or within zipfile\n"
+                 "          (attempting to process anyway)\n\n",
+                 as_long(in->compensation));
         return RESULT_WARNING;
     }
     return RESULT_OK;
@@ -81,14 +87,18 @@ static int find_central_directory(ArchiveInput *in, const EndCentralRecord *end)
     if (s != RESULT_OK)
         return s;
     if (!central_signature_follows(in)) {
-        err_printf("error:  start of central directory not found; zipfile corrupt.\n");
-        err_printf("%s", transfer_hint);
+        diagnose("no_central_directory", RESULT_SEVERE,
+                 {{"directory_offset", end->directory_offset, nullptr}},
+                 "error:  start of central directory not found; zipfile corrupt.\n%s",
+                 transfer_hint);
         return RESULT_SEVERE;
     }
-    err_printf("error:  reported length of central directory is %ld bytes too\n"
-               "        long (Atari STZIP zipfile?  K.P. Varno PARCELER zipfile?).\n"
-               "        Compensating...\n\n",
-               as_long(sub_offsets(0, remembered)));
+    int64_t too_long = sub_offsets(0, remembered);
+    diagnose("directory_length_too_long", RESULT_ERROR, {{"bytes", too_long, nullptr}},
+             "error:  reported length of central directory is %ld bytes too\n"
+             "        long (Atari STZIP zipfile?  K.P. Varno PARCELER zipfile?).\n"
+             "        Compensating...\n\n",
+             as_long(too_long));
     return RESULT_ERROR;
 }
 
@@ -117,8 +127,11 @@ static int run_open_archive(ArchiveInput *in, EndCentralRecord *end, const Listi
     if (rc > RESULT_WARNING)
         return rc;
     if (end->directory_disk != end->this_disk) {
-        err_printf("\n     Zipfile is part of a multi-disk archive, and this is not the disk on"
-                   "     which the central zipfile directory begins.\n");
+        diagnose("wrong_disk", RESULT_WRONG_DISK,
+                 {{"this_disk", end->this_disk, nullptr},
+                  {"directory_disk", end->directory_disk, nullptr}},
+                 "\n     Zipfile is part of a multi-disk archive, and this is not the disk on"
+                 "     which the central zipfile directory begins.\n");
         return RESULT_WRONG_DISK;
     }
     rc = worse(rc, compensate_displacement(in, end));

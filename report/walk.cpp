@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "archive/diagnostic.h"
 #include "archive/display_text.h"
 #include "archive/entry.h"
 #include "archive/field_reader.h"
@@ -93,7 +94,8 @@ static int take_extra_field_values(ArchiveInput *in, CentralEntry *entry, uint64
     entry->extra_read = true;
     if (take_zip64_extra_values(entry, extra_block, extra_block_length) != ZIP64_EXTRA_TOO_SHORT)
         return RESULT_OK;
-    err_printf("warning:  zip64 extra field of file #%lu is too short\n", (unsigned long)index);
+    diagnose("zip64_extra_too_short", RESULT_WARNING, {{"index", index, nullptr}},
+             "warning:  zip64 extra field of file #%lu is too short\n", (unsigned long)index);
     return RESULT_WARNING;
 }
 
@@ -107,8 +109,9 @@ static int read_member(ArchiveInput *in, CentralEntry *entry, uint64_t index)
     if (delivered <= 0)
         return RESULT_READ_FAILED;
     if (memcmp(signature, central_signature, (size_t)delivered) != 0) {
-        err_printf("error:  expected central file header signature not found (file #%lu).\n",
-                   (unsigned long)index);
+        diagnose("bad_header_signature", RESULT_SEVERE, {{"index", index, nullptr}},
+                 "error:  expected central file header signature not found (file #%lu).\n",
+                 (unsigned long)index);
         return RESULT_SEVERE;
     }
     if (delivered < SIGNATURE_SIZE)
@@ -186,11 +189,13 @@ int walk_central_directory(ArchiveInput *in, const EndCentralRecord *end,
     }
     if (!end_structure_follows(in, end)) {
         if (end->zip64.record_found)
-            err_printf("\nwarning:  didn't find zip64 end-of-central-dir signature at end of "
-                       "central dir.\n");
+            diagnose("zip64_record_not_after_directory", RESULT_WARNING, {},
+                     "\nwarning:  didn't find zip64 end-of-central-dir signature at end of "
+                     "central dir.\n");
         else
-            err_printf(
-                "\nwarning:  didn't find end-of-central-dir signature at end of central dir.\n");
+            diagnose("end_record_not_after_directory", RESULT_WARNING, {},
+                     "\nwarning:  didn't find end-of-central-dir signature at end of central "
+                     "dir.\n");
         rc = worse(rc, RESULT_WARNING);
     }
     print_closing_lines(in, &totals, nothing_selected, options);

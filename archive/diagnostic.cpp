@@ -1,0 +1,35 @@
+// archive/diagnostic.cpp: the message is formatted once, into a buffer
+// large enough for the longest (a name of 65,535 bytes and its words), and
+// the same bytes go to standard error and to the sink.
+#include "archive/diagnostic.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+#include "platform/platform.h"
+
+void (*diagnostic_sink)(const Diagnostic *diagnostic) = nullptr;
+
+static char message_text[72 * 1024];
+
+void diagnose(const char *kind, int exit_code, std::initializer_list<DiagnosticField> fields,
+              const char *format, ...)
+{
+    va_list arguments;
+    va_start(arguments, format);
+    vsnprintf(message_text, sizeof message_text, format, arguments);
+    va_end(arguments);
+    err_printf("%s", message_text);
+    if (diagnostic_sink == nullptr)
+        return;
+    Diagnostic diagnostic = {kind, exit_code, fields.begin(), fields.size(), message_text};
+    diagnostic_sink(&diagnostic);
+}
+
+void diagnose_quietly(const char *kind, int exit_code, const char *message)
+{
+    if (diagnostic_sink == nullptr)
+        return;
+    Diagnostic diagnostic = {kind, exit_code, nullptr, 0, message};
+    diagnostic_sink(&diagnostic);
+}
