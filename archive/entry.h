@@ -2,6 +2,7 @@
 // header as recorded, its name, and the values in effect, which are the
 // header's own unless its ZIP64 extra field supplies them.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "archive/exact_count.h"
@@ -19,6 +20,7 @@ enum Zip64Field : unsigned {
 struct CentralEntry {
     CentralEntryHeader header; // the 46 bytes as recorded
     const char *name;          // the name as read, terminated
+    size_t name_size;          // the bytes of the name read (it may hold a zero byte)
     // The values in effect, unsigned and exact.
     uint64_t unpacked_size;
     uint64_t packed_size;

@@ -12,6 +12,7 @@
 #include "platform/platform.h"
 
 char entry_name[NAME_CAPACITY];
+size_t entry_name_length = 0;
 uint8_t *print_buffer = nullptr;
 uint8_t *extra_block = nullptr;
 size_t extra_block_length = 0;
@@ -69,11 +70,13 @@ static int read_name(ArchiveInput *in, uint32_t length)
         length = NAME_CAPACITY - 1;
     }
     entry_name[0] = 0;
+    entry_name_length = 0;
     int delivered = read_bytes(in, (uint8_t *)entry_name, length);
     if (delivered <= 0)
         return RESULT_READ_FAILED;
     // A name cut short by the end of the file ends behind what was read.
     entry_name[delivered] = 0;
+    entry_name_length = (size_t)delivered;
     if (excess == 0)
         return RESULT_OK;
     char shown[NAME_CAPACITY];
@@ -103,8 +106,10 @@ static int read_extra(ArchiveInput *in, uint32_t length)
 int read_field(ArchiveInput *in, uint32_t length, FieldMode mode)
 {
     if (length == 0) {
-        if (mode == ReadName)
+        if (mode == ReadName) {
             entry_name[0] = 0;
+            entry_name_length = 0;
+        }
         return RESULT_OK;
     }
     switch (mode) {

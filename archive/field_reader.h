@@ -18,8 +18,10 @@ enum {
     PRINT_CHUNK = BLOCK_SIZE // text is printed in chunks of this many bytes
 };
 
-// The current member's name, cut to 259 bytes.
+// The current member's name, cut to 259 bytes, and the bytes it holds (a
+// name may hold a zero byte).
 extern char entry_name[NAME_CAPACITY];
+extern size_t entry_name_length;
 
 // PRINT_CHUNK + 1 bytes, allocated at start-up.
 extern uint8_t *print_buffer;

@@ -12,6 +12,7 @@
 #include "archive/result.h"
 #include "cli/options.h"
 #include "cli/run.h"
+#include "report/json_listing.h"
 #include "platform/platform.h"
 
 void release_run_state(void)
@@ -28,9 +29,11 @@ void release_run_state(void)
 void reset_run_state(void)
 {
     release_run_state();
+    json_stop_listening();
     listing_options = ListingOptions{};
     archive_input = ArchiveInput{};
     entry_name[0] = 0;
+    entry_name_length = 0;
     wide_offsets = false;
     platform_faults = PlatformFaults{};
     out_is_terminal = false;
@@ -60,6 +63,8 @@ static int run_command(int argc, char **argv)
     ParsedCommand parsed = parse_options(argc, argv);
     if (parsed.invalid || parsed.archive_index == 0)
         return print_usage(parsed.invalid);
+    if (listing_options.format == FORMAT_JSON)
+        json_listen_to_diagnostics();
     int64_t size = 0;
     rc = resolve_archive_name(argv[parsed.archive_index], &archive_input.archive_name, &size);
     if (rc != RESULT_OK)

@@ -93,7 +93,8 @@ struct OptionState {
 
 static bool is_format_letter(char letter)
 {
-    return letter == '1' || letter == 's' || letter == 'm' || letter == 'l' || letter == 'v';
+    return letter == '1' || letter == 's' || letter == 'm' || letter == 'l' || letter == 'v' ||
+           letter == 'j';
 }
 
 static ListingFormat format_of_letter(char letter)
@@ -107,6 +108,8 @@ static ListingFormat format_of_letter(char letter)
         return FORMAT_LONG;
     case 'v':
         return FORMAT_VERBOSE;
+    case 'j':
+        return FORMAT_JSON;
     default:
         return FORMAT_SHORT;
     }
@@ -153,7 +156,11 @@ static void settle_listing(const OptionState *state, bool filespecs_given)
     bool header_kept = state->header != CHOICE_NEGATED;
     bool totals_kept = state->totals != CHOICE_NEGATED;
     listing_options.format = format;
-    if (format == FORMAT_VERBOSE) {
+    if (format == FORMAT_JSON) {
+        // The archive and totals records are part of the stream.
+        listing_options.show_header = true;
+        listing_options.show_totals = true;
+    } else if (format == FORMAT_VERBOSE) {
         listing_options.show_header = header_kept;
         listing_options.show_totals = totals_positive;
     } else if (is_one_line_format(format) && !filespecs_given) {
@@ -191,11 +198,12 @@ int print_usage(bool to_error)
         "     -m  list zipfile info in medium Unix \"ls -l\" format\n"
         "     -l  list zipfile info in long Unix \"ls -l\" format\n"
         "     -v  list zipfile information in verbose, multi-page format\n"
+        "     -j  list zipfile info as JSON, one object per line (for programs)\n"
         "     -h  list header line\n"
         "     -t  list totals for files listed or for all files\n";
     int (*print)(const char *, ...) = to_error ? err_printf : out_printf;
     print(
-        "   Arcsift:  Archivescope %s\n\n   Usage:  arcsift [-1smlvht] file[.zip] [filespec...]\n",
+        "   Arcsift:  Archivescope %s\n\n   Usage:  arcsift [-1smlvhtj] file[.zip] [filespec...]\n",
         "v1.0 of 20 August 92");
     print("%s", options_text);
     return to_error ? RESULT_BAD_OPTION : RESULT_OK;

@@ -12,6 +12,7 @@
 #include "archive/result.h"
 #include "platform/platform.h"
 #include "report/end_report.h"
+#include "report/json_listing.h"
 #include "report/listing_options.h"
 #include "report/walk.h"
 #include "report/zip64_warnings.h"
@@ -136,6 +137,10 @@ static int run_open_archive(ArchiveInput *in, EndCentralRecord *end, const Listi
     }
     rc = worse(rc, compensate_displacement(in, end));
     if (end->expected_offset == 0 && end->directory_size == 0) {
+        if (options->format == FORMAT_JSON) {
+            diagnose_quietly("empty_archive", RESULT_WARNING, "Empty zipfile.");
+            return worse(rc, RESULT_WARNING);
+        }
         out_printf("%sEmpty zipfile.\n", options->format == FORMAT_VERBOSE ? "\n  " : "");
         return worse(rc, RESULT_WARNING);
     }
@@ -155,10 +160,15 @@ static int run_open_archive(ArchiveInput *in, EndCentralRecord *end, const Listi
 int run_archive(ArchiveInput *in, const ListingOptions *options)
 {
     int rc = open_archive(in);
-    if (rc != RESULT_OK)
+    if (rc != RESULT_OK) {
+        if (options->format == FORMAT_JSON)
+            json_finish_run(in, rc);
         return rc;
+    }
     EndCentralRecord end = {};
     rc = run_open_archive(in, &end, options);
     close_archive(in);
+    if (options->format == FORMAT_JSON)
+        json_finish_run(in, rc);
     return rc;
 }

@@ -5,6 +5,7 @@
 
 #include "archive/field_reader.h"
 #include "report/host_names.h"
+#include "report/json_listing.h"
 #include "archive/result.h"
 #include "platform/platform.h"
 
@@ -106,6 +107,10 @@ static void print_end_record_report(const EndCentralRecord *end)
 
 int report_end_record(ArchiveInput *in, const EndCentralRecord *end, const ListingOptions *options)
 {
+    if (options->format == FORMAT_JSON) {
+        json_print_archive(in, end);
+        return RESULT_OK;
+    }
     if (options->show_header)
         print_header_line(in, end);
     if (options->format != FORMAT_VERBOSE)

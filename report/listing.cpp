@@ -57,6 +57,18 @@ static char *put_vms_groups(char *at, uint16_t mode)
     return put_text(at, groups[2]);
 }
 
+char *put_permissions(char *at, const CentralEntryHeader *header)
+{
+    uint16_t mode = external_mode((uint32_t)header->external_attributes);
+    int host = host_index(header->made_by[1]);
+    if (has_dos_attributes_only(host))
+        return put_dos_attributes(at, (uint8_t)header->external_attributes);
+    if (host == HOST_VMS)
+        return put_vms_groups(at, mode);
+    unix_mode_string(mode, at);
+    return at + MODE_STRING_SIZE - 1;
+}
+
 // The attribute text of the member's host at the left of 15 columns, and
 // the software version "%d.%d" at column 13 when the text leaves room.
 static char *put_attribute_field(char *at, const CentralEntryHeader *header)

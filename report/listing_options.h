@@ -9,6 +9,7 @@ enum ListingFormat {
     FORMAT_MEDIUM = 4,
     FORMAT_LONG = 5,
     FORMAT_VERBOSE = 10,
+    FORMAT_JSON = 20, // one JSON object per line, for programs
 };
 
 struct ListingOptions {

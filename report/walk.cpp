@@ -14,6 +14,7 @@
 #include "archive/zip64_extra.h"
 #include "match/wildcard.h"
 #include "platform/platform.h"
+#include "report/json_listing.h"
 #include "report/listing.h"
 #include "report/percent.h"
 #include "report/text_builder.h"
@@ -67,6 +68,8 @@ static int print_member(ArchiveInput *in, const CentralEntry *entry, uint64_t in
     case FORMAT_VERBOSE:
         print_verbose_heading(index);
         return print_entry_report(in, entry);
+    case FORMAT_JSON:
+        return json_print_member(in, entry, index);
     case FORMAT_SUMMARY_ONLY:
         break;
     }
@@ -123,6 +126,7 @@ static int read_member(ArchiveInput *in, CentralEntry *entry, uint64_t index)
     if (rc > RESULT_WARNING)
         return rc;
     entry->name = entry_name;
+    entry->name_size = entry_name_length;
     take_recorded_values(entry);
     return worse(rc, take_extra_field_values(in, entry, index));
 }
@@ -149,9 +153,23 @@ static void print_totals_line(const WalkTotals *totals)
                format_exact(percent_saved(totals->uncompressed, totals->compressed), percent));
 }
 
+static void print_json_closing_records(const WalkTotals *totals, bool nothing_selected,
+                                       const ListingOptions *options)
+{
+    if (!options->all_files && nothing_selected) {
+        for (int i = 0; i < options->filespec_count; ++i)
+            json_print_not_found(options->filespecs[i]);
+    }
+    json_print_totals(totals->listed, totals->uncompressed, totals->compressed);
+}
+
 static void print_closing_lines(const ArchiveInput *in, const WalkTotals *totals,
                                 bool nothing_selected, const ListingOptions *options)
 {
+    if (options->format == FORMAT_JSON) {
+        print_json_closing_records(totals, nothing_selected, options);
+        return;
+    }
     if (!options->all_files && nothing_selected) {
         for (int i = 0; i < options->filespec_count; ++i)
             out_printf("arcsift:  %s not found in %s\n", options->filespecs[i], in->archive_name);

@@ -1,0 +1,79 @@
+// archive/hazards.cpp: the name is read as extraction would read it, with
+// both separators, so a hazard hidden behind a backslash is still found.
+#include "archive/hazards.h"
+
+#include "archive/attributes.h"
+#include "archive/format_codes.h"
+
+static bool is_separator(uint8_t byte)
+{
+    return byte == '/' || byte == '\\';
+}
+
+static bool is_letter(uint8_t byte)
+{
+    return (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z');
+}
+
+static unsigned name_hazards(const uint8_t *name, size_t length)
+{
+    unsigned hazards = 0;
+    if ((length > 0 && is_separator(name[0])) ||
+        (length > 1 && is_letter(name[0]) && name[1] == ':'))
+        hazards |= HAZARD_ABSOLUTE;
+    size_t component_start = 0;
+    for (size_t i = 0; i <= length; ++i) {
+        if (i == length || is_separator(name[i])) {
+            if (i - component_start == 2 && name[component_start] == '.' &&
+                name[component_start + 1] == '.')
+                hazards |= HAZARD_PARENT;
+            component_start = i + 1;
+        }
+        if (i == length)
+            break;
+        if (name[i] == '\\')
+            hazards |= HAZARD_BACKSLASH;
+        if (name[i] < 0x20 || name[i] == 0x7F)
+            hazards |= HAZARD_CONTROL;
+    }
+    return hazards;
+}
+
+static unsigned mode_hazards(const CentralEntryHeader *header)
+{
+    if (has_dos_attributes_only(host_index(header->made_by[1])) ||
+        host_index(header->made_by[1]) == HOST_VMS)
+        return 0;
+    uint16_t mode = external_mode((uint32_t)header->external_attributes);
+    unsigned hazards = 0;
+    unsigned type = mode & 0xF000U;
+    if (type == 0xA000U)
+        hazards |= HAZARD_SYMLINK;
+    if (type == 0x2000U || type == 0x6000U || type == 0x1000U || type == 0xC000U)
+        hazards |= HAZARD_DEVICE;
+    if (mode & 0x0800U)
+        hazards |= HAZARD_SETUID;
+    if (mode & 0x0400U)
+        hazards |= HAZARD_SETGID;
+    return hazards;
+}
+
+unsigned member_hazards(const uint8_t *name, size_t length, const CentralEntryHeader *header)
+{
+    unsigned hazards = name_hazards(name, length) | mode_hazards(header);
+    if (header->flags & FLAG_ENCRYPTED)
+        hazards |= HAZARD_ENCRYPTED;
+    return hazards;
+}
+
+const char *hazard_word(unsigned hazard)
+{
+    static const char *const words[HAZARD_COUNT] = {"absolute", "parent",  "backslash",
+                                                    "control",  "symlink", "device",
+                                                    "setuid",   "setgid",  "encrypted"};
+    for (unsigned bit = 0; bit < HAZARD_COUNT; ++bit) {
+        if (hazard == 1U << bit)
+            return words[bit];
+    }
+    return "";
+}

@@ -1,0 +1,412 @@
+// report/json_listing.cpp: the records of the -j listing. Keys come in a
+// fixed order, documented in docs/arcsift-json.schema.json; every number
+// is exact, and every text from the archive keeps its bytes.
+#include "report/json_listing.h"
+
+#include <cstring>
+
+#include "archive/attributes.h"
+#include "archive/diagnostic.h"
+#include "archive/field_reader.h"
+#include "archive/format_codes.h"
+#include "archive/format_names.h"
+#include "archive/hazards.h"
+#include "archive/result.h"
+#include "report/json_extra.h"
+#include "report/json_writer.h"
+#include "report/listing.h"
+#include "report/percent.h"
+#include "report/text_builder.h"
+
+enum {
+    COMMENT_CAPACITY = 65535, // the longest comment the format can hold
+    FLAG_UTF8 = 0x0800,
+};
+
+static JsonWriter writer;
+static uint8_t comment_text[COMMENT_CAPACITY];
+static bool archive_written = false;
+
+static const char *severity_of(int exit_code)
+{
+    if (exit_code <= RESULT_WARNING)
+        return "warning";
+    return exit_code == RESULT_ERROR ? "error" : "fatal";
+}
+
+// The message without the blank lines and indentation that set it off on
+// a terminal.
+static void put_message(JsonWriter *w, const char *message)
+{
+    size_t length = strlen(message);
+    size_t start = 0;
+    while (start < length && (message[start] == '\n' || message[start] == ' '))
+        ++start;
+    while (length > start && (message[length - 1] == '\n' || message[length - 1] == ' '))
+        --length;
+    json_archive_text(w, "message", nullptr, (const uint8_t *)message + start, length - start);
+}
+
+static void print_diagnostic(const Diagnostic *d)
+{
+    JsonWriter *w = &writer;
+    json_begin_record(w, "diagnostic");
+    json_string(w, "severity", severity_of(d->exit_code));
+    json_number(w, "exit_code", d->exit_code);
+    json_string(w, "kind", d->kind);
+    for (size_t i = 0; i < d->field_count; ++i) {
+        if (d->fields[i].text != nullptr)
+            json_string(w, d->fields[i].key, d->fields[i].text);
+        else
+            json_number(w, d->fields[i].key, d->fields[i].number);
+    }
+    put_message(w, d->message);
+    json_end_record(w);
+}
+
+void json_listen_to_diagnostics(void)
+{
+    diagnostic_sink = print_diagnostic;
+    archive_written = false;
+}
+
+void json_stop_listening(void)
+{
+    diagnostic_sink = nullptr;
+    archive_written = false;
+}
+
+static void put_text_of(JsonWriter *w, const char *key, const char *hex_key, const char *text)
+{
+    json_archive_text(w, key, hex_key, (const uint8_t *)text, strlen(text));
+}
+
+// "2.0" and the host byte, named.
+static void put_version(JsonWriter *w, const char *key, const uint8_t version[2])
+{
+    char text[8];
+    char *at = put_unsigned(text, version[0] / 10U, 0, ' ');
+    at = put_char(at, '.');
+    *put_unsigned(at, version[0] % 10U, 0, ' ') = 0;
+    json_begin_object(w, key);
+    json_string(w, "version", text);
+    json_number(w, "host", version[1]);
+    json_string(w, "host_name", host_system_name(version[1]));
+    json_end_object(w);
+}
+
+static void put_end_record(JsonWriter *w, const EndCentralRecord *end, int64_t expected)
+{
+    const ClassicEndFields *recorded = &end->recorded;
+    json_begin_object(w, "end_record");
+    json_number(w, "offset", end->end_record_offset);
+    json_number(w, "expected_offset", expected);
+    json_number(w, "this_disk", recorded->this_disk);
+    json_number(w, "directory_disk", recorded->directory_disk);
+    json_number(w, "entries_here", recorded->entries_here);
+    json_number(w, "entries_total", recorded->entries_total);
+    json_number(w, "directory_size", recorded->directory_size);
+    json_number(w, "directory_offset", recorded->directory_offset);
+    json_number(w, "comment_length", end->comment_length);
+    json_end_object(w);
+}
+
+static void put_zip64_records(JsonWriter *w, const EndCentralRecord *end)
+{
+    const Zip64End *zip64 = &end->zip64;
+    if (!zip64->record_found) {
+        json_null(w, "zip64_end_record");
+    } else {
+        json_begin_object(w, "zip64_end_record");
+        json_number(w, "offset", zip64->record_offset);
+        json_number(w, "expected_offset", end->expected_offset);
+        json_number(w, "length", (ExactCount)zip64->record_size + ZIP64_RECORD_LEAD);
+        put_version(w, "version_made_by", zip64->made_by);
+        put_version(w, "version_needed", zip64->needed);
+        json_number(w, "this_disk", end->this_disk);
+        json_number(w, "directory_disk", end->directory_disk);
+        json_number(w, "entries_here", end->entries_here);
+        json_number(w, "entries_total", end->entries_total);
+        json_number(w, "directory_size", (uint64_t)end->directory_size);
+        json_number(w, "directory_offset", (uint64_t)end->directory_offset);
+        json_end_object(w);
+    }
+    if (!zip64->locator_found) {
+        json_null(w, "zip64_locator");
+        return;
+    }
+    json_begin_object(w, "zip64_locator");
+    json_number(w, "offset", end->end_record_offset - ZIP64_LOCATOR_SIZE);
+    json_number(w, "record_disk", zip64->record_disk);
+    json_number(w, "record_offset", zip64->locator_offset);
+    json_number(w, "total_disks", zip64->total_disks);
+    json_end_object(w);
+}
+
+// Where the end record should be: behind the directory, or behind the
+// ZIP64 end record and its locator.
+static int64_t expected_end_offset(const EndCentralRecord *end)
+{
+    if (!end->zip64.record_found)
+        return end->expected_offset;
+    int64_t zip64_length = (int64_t)(end->zip64.record_size + ZIP64_RECORD_LEAD);
+    return add_offsets(add_offsets(end->expected_offset, zip64_length), ZIP64_LOCATOR_SIZE);
+}
+
+static void put_layout(JsonWriter *w, const EndCentralRecord *end)
+{
+    json_bool(w, "zip64", end->zip64.record_found);
+    put_end_record(w, end, expected_end_offset(end));
+    put_zip64_records(w, end);
+    json_number(w, "entries", end->entries_total);
+    json_number(w, "directory_size", end->directory_size);
+    json_number(w, "directory_offset", end->directory_offset);
+    json_number(w, "compensation", sub_offsets(end->found_offset, end->expected_offset));
+}
+
+static void begin_archive_record(JsonWriter *w, const ArchiveInput *in)
+{
+    json_begin_record(w, "archive");
+    put_text_of(w, "name", "name_hex", in->archive_name);
+    json_number(w, "size", in->archive_size);
+}
+
+void json_print_archive(ArchiveInput *in, const EndCentralRecord *end)
+{
+    int delivered =
+        end->comment_length == 0 ? 0 : read_bytes(in, comment_text, end->comment_length);
+    size_t length = delivered > 0 ? (size_t)delivered : 0;
+    JsonWriter *w = &writer;
+    begin_archive_record(w, in);
+    put_layout(w, end);
+    json_archive_text(w, "comment", "comment_hex", comment_text, length);
+    json_bool(w, "comment_truncated", length < end->comment_length);
+    json_end_record(w);
+    archive_written = true;
+}
+
+void json_finish_run(const ArchiveInput *in, int rc)
+{
+    if (!archive_written) {
+        JsonWriter *w = &writer;
+        begin_archive_record(w, in);
+        json_bool(w, "zip64", false);
+        json_null(w, "end_record");
+        json_null(w, "zip64_end_record");
+        json_null(w, "zip64_locator");
+        const char *unknown[] = {"entries", "directory_size", "directory_offset", "compensation",
+                                 "comment"};
+        for (const char *key : unknown)
+            json_null(w, key);
+        json_bool(w, "comment_truncated", false);
+        json_end_record(w);
+        archive_written = true;
+    }
+    if (rc == RESULT_READ_FAILED)
+        diagnose_quietly("read_failed", RESULT_READ_FAILED,
+                         "a read that had to deliver data delivered none");
+}
+
+// The deflating level or the imploding dictionary and trees, as the
+// verbose report names them; nullptr for other methods.
+static const char *compression_subtype(const CentralEntryHeader *header)
+{
+    static const char *const deflation[] = {"normal", "maximum", "fastest", "undefined"};
+    static const char *const implosion[] = {"4K dictionary, 2 trees", "8K dictionary, 2 trees",
+                                            "4K dictionary, 3 trees", "8K dictionary, 3 trees"};
+    unsigned bits = method_option_bits(header->flags);
+    if (header->method == METHOD_DEFLATED)
+        return deflation[bits];
+    if (header->method == METHOD_IMPLODED)
+        return implosion[bits];
+    return nullptr;
+}
+
+static bool is_leap_year(unsigned year)
+{
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
+
+// "1992-08-20T14:03:16", or nullptr when the fields make no date.
+static const char *iso_datetime(uint16_t dos_date, uint16_t dos_time, char text[24])
+{
+    static const unsigned month_days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    unsigned day = dos_date & 0x1FU, month = (dos_date >> 5) & 0x0FU;
+    unsigned year = 1980 + ((dos_date >> 9) & 0x7FU);
+    unsigned hour = (dos_time >> 11) & 0x1FU, minute = (dos_time >> 5) & 0x3FU;
+    unsigned second = (dos_time & 0x1FU) * 2;
+    if (month < 1 || month > 12 || day < 1 || hour > 23 || minute > 59 || second > 59)
+        return nullptr;
+    unsigned days = month_days[month - 1] + (month == 2 && is_leap_year(year) ? 1 : 0);
+    if (day > days)
+        return nullptr;
+    char *at = put_unsigned(text, year, 4, '0');
+    at = put_two_digits(put_char(at, '-'), month);
+    at = put_two_digits(put_char(at, '-'), day);
+    at = put_two_digits(put_char(at, 'T'), hour);
+    at = put_two_digits(put_char(at, ':'), minute);
+    *put_two_digits(put_char(at, ':'), second) = 0;
+    return text;
+}
+
+static void put_origin(JsonWriter *w, const CentralEntry *entry)
+{
+    const CentralEntryHeader *header = &entry->header;
+    put_version(w, "version_made_by", header->made_by);
+    put_version(w, "version_needed", header->needed);
+    json_number(w, "flags", header->flags);
+    json_bool(w, "encrypted", header->flags & FLAG_ENCRYPTED);
+    json_bool(w, "data_descriptor", header->flags & FLAG_DATA_DESCRIPTOR);
+    json_number(w, "method", header->method);
+    json_string(w, "method_name", compression_method_name(header->method));
+    const char *subtype = compression_subtype(header);
+    if (subtype != nullptr)
+        json_string(w, "compression_subtype", subtype);
+    else
+        json_null(w, "compression_subtype");
+}
+
+static void put_sizes(JsonWriter *w, const CentralEntry *entry)
+{
+    const CentralEntryHeader *header = &entry->header;
+    char crc[9];
+    *put_hex(crc, (uint32_t)header->crc, 8, false) = 0;
+    json_string(w, "crc", crc);
+    json_number(w, "compressed_size", entry->packed_size);
+    json_number(w, "uncompressed_size", entry->unpacked_size);
+    json_number(w, "percent_saved",
+                percent_saved(entry->unpacked_size, compressed_data_size(entry)));
+    json_number(w, "dos_date", header->dos_date);
+    json_number(w, "dos_time", header->dos_time);
+    char modified[24];
+    const char *text = iso_datetime(header->dos_date, header->dos_time, modified);
+    if (text != nullptr)
+        json_string(w, "modified", text);
+    else
+        json_null(w, "modified");
+}
+
+static void put_dos_attribute_names(JsonWriter *w, uint8_t attributes)
+{
+    static const char *const names[] = {"read-only",    "hidden",    "system",
+                                        "volume-label", "directory", "archive"};
+    json_begin_array(w, "dos_attributes");
+    for (unsigned bit = 0; bit < 6; ++bit) {
+        if (attributes & (1U << bit))
+            json_string(w, nullptr, names[bit]);
+    }
+    json_end_array(w);
+}
+
+static void put_attributes(JsonWriter *w, const CentralEntry *entry)
+{
+    const CentralEntryHeader *header = &entry->header;
+    uint32_t external = (uint32_t)header->external_attributes;
+    json_number(w, "disk", entry->first_disk);
+    json_number(w, "internal_attributes", header->internal_attributes);
+    json_bool(w, "text", header->internal_attributes & 1);
+    json_number(w, "external_attributes", external);
+    char permissions[PERMISSIONS_SIZE];
+    *put_permissions(permissions, header) = 0;
+    json_string(w, "permissions", permissions);
+    if (has_dos_attributes_only(host_index(header->made_by[1]))) {
+        json_null(w, "mode");
+    } else {
+        char mode[8];
+        *put_octal(mode, external_mode(external), 6) = 0;
+        json_string(w, "mode", mode);
+    }
+    put_dos_attribute_names(w, (uint8_t)external);
+    json_number(w, "local_offset", entry->local_offset);
+}
+
+static void put_zip64_values(JsonWriter *w, const CentralEntry *entry)
+{
+    static const struct {
+        unsigned field;
+        const char *name;
+    } fields[] = {{ZIP64_UNCOMPRESSED_SIZE, "uncompressed_size"},
+                  {ZIP64_COMPRESSED_SIZE, "compressed_size"},
+                  {ZIP64_LOCAL_OFFSET, "local_offset"},
+                  {ZIP64_DISK_NUMBER, "disk"}};
+    json_begin_array(w, "zip64_values");
+    for (const auto &f : fields) {
+        if (entry->zip64_fields & f.field)
+            json_string(w, nullptr, f.name);
+    }
+    json_end_array(w);
+}
+
+static void put_hazards(JsonWriter *w, const CentralEntry *entry)
+{
+    unsigned hazards =
+        member_hazards((const uint8_t *)entry->name, entry->name_size, &entry->header);
+    json_begin_array(w, "hazards");
+    for (unsigned bit = 0; bit < HAZARD_COUNT; ++bit) {
+        if (hazards & (1U << bit))
+            json_string(w, nullptr, hazard_word(1U << bit));
+    }
+    json_end_array(w);
+}
+
+// The extra field, unless the walk read it ahead, then the comment.
+static int read_member_fields(ArchiveInput *in, const CentralEntry *entry, size_t *comment_length)
+{
+    *comment_length = 0;
+    if (!entry->extra_read) {
+        int s = read_field(in, entry->header.extra_length, ReadExtra);
+        if (s != RESULT_OK)
+            return s;
+    }
+    if (entry->header.comment_length == 0)
+        return RESULT_OK;
+    int delivered = read_bytes(in, comment_text, entry->header.comment_length);
+    if (delivered <= 0)
+        return RESULT_READ_FAILED;
+    *comment_length = (size_t)delivered;
+    return RESULT_OK;
+}
+
+int json_print_member(ArchiveInput *in, const CentralEntry *entry, uint64_t index)
+{
+    size_t comment_length;
+    int s = read_member_fields(in, entry, &comment_length);
+    if (s != RESULT_OK)
+        return s;
+    // A refused copy of the extra field leaves no block to describe.
+    bool has_extra = entry->header.extra_length != 0 && extra_block != nullptr;
+    JsonWriter *w = &writer;
+    json_begin_record(w, "member");
+    json_number(w, "index", index);
+    json_archive_text(w, "name", "name_hex", (const uint8_t *)entry->name, entry->name_size);
+    json_bool(w, "utf8", entry->header.flags & FLAG_UTF8);
+    put_origin(w, entry);
+    put_sizes(w, entry);
+    put_attributes(w, entry);
+    put_zip64_values(w, entry);
+    json_archive_text(w, "comment", "comment_hex", comment_text, comment_length);
+    put_hazards(w, entry);
+    json_extra_blocks(w, entry, has_extra ? extra_block : nullptr,
+                      has_extra ? extra_block_length : 0, comment_text, comment_length);
+    json_end_record(w);
+    return RESULT_OK;
+}
+
+void json_print_not_found(const char *filespec)
+{
+    JsonWriter *w = &writer;
+    json_begin_record(w, "not_found");
+    put_text_of(w, "filespec", "filespec_hex", filespec);
+    json_end_record(w);
+}
+
+void json_print_totals(uint64_t files, ExactCount uncompressed, ExactCount compressed)
+{
+    JsonWriter *w = &writer;
+    json_begin_record(w, "totals");
+    json_number(w, "files", files);
+    json_number(w, "uncompressed", uncompressed);
+    json_number(w, "compressed", compressed);
+    json_number(w, "percent_saved", percent_saved(uncompressed, compressed));
+    json_end_record(w);
+}
