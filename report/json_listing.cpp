@@ -159,8 +159,9 @@ static void put_layout(JsonWriter *w, const EndCentralRecord *end)
     put_end_record(w, end, expected_end_offset(end));
     put_zip64_records(w, end);
     json_number(w, "entries", end->entries_total);
-    json_number(w, "directory_size", end->directory_size);
-    json_number(w, "directory_offset", end->directory_offset);
+    // As the text formats print them: a small archive's 32-bit pattern.
+    json_number(w, "directory_size", offset_digits(end->directory_size));
+    json_number(w, "directory_offset", offset_digits(end->directory_offset));
     json_number(w, "compensation", sub_offsets(end->found_offset, end->expected_offset));
 }
 
