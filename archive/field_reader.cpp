@@ -60,15 +60,10 @@ static int print_text(ArchiveInput *in, uint32_t length)
     return RESULT_OK;
 }
 
+// The whole name: a name field holds at most 65,535 bytes, and one buffer
+// of that size keeps memory constant.
 static int read_name(ArchiveInput *in, uint32_t length)
 {
-    uint32_t excess = 0;
-    if (length >= NAME_CAPACITY) {
-        diagnose("name_truncated", RESULT_WARNING, {{"length", length, nullptr}},
-                 "warning:  filename too long--truncating.\n");
-        excess = length - (NAME_CAPACITY - 1);
-        length = NAME_CAPACITY - 1;
-    }
     entry_name[0] = 0;
     entry_name_length = 0;
     int delivered = read_bytes(in, (uint8_t *)entry_name, length);
@@ -77,12 +72,7 @@ static int read_name(ArchiveInput *in, uint32_t length)
     // A name cut short by the end of the file ends behind what was read.
     entry_name[delivered] = 0;
     entry_name_length = (size_t)delivered;
-    if (excess == 0)
-        return RESULT_OK;
-    char shown[NAME_CAPACITY];
-    err_printf("[ %s ]\n", displayed_name(entry_name, err_is_terminal, shown));
-    int rc = skip_bytes(in, excess);
-    return rc != RESULT_OK ? rc : RESULT_WARNING;
+    return RESULT_OK;
 }
 
 static int read_extra(ArchiveInput *in, uint32_t length)

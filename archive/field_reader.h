@@ -14,12 +14,12 @@ enum FieldMode {
 };
 
 enum {
-    NAME_CAPACITY = 260,     // 259 bytes of name and a terminating zero
+    NAME_CAPACITY = 65536,   // the longest name the format holds and a terminating zero
     PRINT_CHUNK = BLOCK_SIZE // text is printed in chunks of this many bytes
 };
 
-// The current member's name, cut to 259 bytes, and the bytes it holds (a
-// name may hold a zero byte).
+// The current member's name, whole, and the bytes it holds (a name may
+// hold a zero byte).
 extern char entry_name[NAME_CAPACITY];
 extern size_t entry_name_length;
 
@@ -32,8 +32,7 @@ extern uint8_t *extra_block;
 extern size_t extra_block_length;
 
 // Treats the field of length bytes at the reader's position as mode says
-// and leaves the reader behind it. Returns RESULT_OK; RESULT_WARNING for
-// ReadName when the name was cut to 259 bytes (the rest stepped over);
+// and leaves the reader behind it. Returns RESULT_OK, or
 // RESULT_READ_FAILED when a read delivered no byte at all. PrintText writes
 // the text to standard output without carriage returns, then a line break.
 // A length of 0 reads nothing (ReadName empties the name).

@@ -141,7 +141,11 @@ static int run_open_archive(ArchiveInput *in, EndCentralRecord *end, const Listi
             diagnose_quietly("empty_archive", RESULT_WARNING, "Empty zipfile.");
             return worse(rc, RESULT_WARNING);
         }
-        out_printf("%sEmpty zipfile.\n", options->format == FORMAT_VERBOSE ? "\n  " : "");
+        // Standard output of the names-only format holds names alone.
+        if (options->format == FORMAT_NAMES_ONLY)
+            err_printf("Empty zipfile.\n");
+        else
+            out_printf("%sEmpty zipfile.\n", options->format == FORMAT_VERBOSE ? "\n  " : "");
         return worse(rc, RESULT_WARNING);
     }
     int s = find_central_directory(in, end);

@@ -237,6 +237,18 @@ void out_commit(const char *end)
     reserved_start = nullptr;
 }
 
+void out_write(const char *bytes, size_t length)
+{
+    while (length > 0) {
+        size_t piece = length < (size_t)OUT_RESERVE_LIMIT ? length : (size_t)OUT_RESERVE_LIMIT;
+        char *at = out_reserve(piece);
+        memcpy(at, bytes, piece);
+        out_commit(at + piece);
+        bytes += piece;
+        length -= piece;
+    }
+}
+
 void platform_gather_output(bool on)
 {
     hand_over_gathered();

@@ -62,6 +62,8 @@ int out_printf(const char *format, ...) __attribute__((format(printf, 1, 2)));
 enum { OUT_RESERVE_LIMIT = 8192 };
 char *out_reserve(size_t length);
 void out_commit(const char *end);
+// Writes length bytes of output, gathered when possible, however many.
+void out_write(const char *bytes, size_t length);
 
 // While on, out_printf and out_commit gather their bytes and hand them to the
 // output stream in large pieces, always before anything is written to the

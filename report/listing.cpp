@@ -11,13 +11,15 @@
 #include "archive/result.h"
 #include "platform/platform.h"
 #include "report/datetime.h"
+#include "report/name_text.h"
 #include "report/percent.h"
 #include "report/text_builder.h"
 
 enum {
     ATTRIBUTE_FIELD_WIDTH = 15,
     VERSION_COLUMN = 12, // index of column 13
-    LINE_SIZE = 512,     // the widest fields and a 259-byte name fit easily
+    // The widest fields and a name built in place fit easily.
+    LINE_SIZE = 256 + NAME_IN_PLACE_LIMIT,
 };
 
 static const char *const host_abbreviations[] = {"dos", "ami", "vms", "unx", "cms", "atr",
@@ -162,14 +164,13 @@ static char *put_entry_line(char *at, const CentralEntry *entry, ListingFormat f
     at = put_char(at, ' ');
     at = put_entry_datetime(at, header->dos_date, header->dos_time, DATE_ONE_LINE);
     at = put_char(at, ' ');
-    at = put_text(at, name);
+    at = put_name(at, name, 1);
     return put_char(at, '\n');
 }
 
 int print_entry_line(ArchiveInput *in, const CentralEntry *entry, const ListingOptions *options)
 {
-    char shown[NAME_CAPACITY];
-    const char *name = displayed_name(entry->name, out_is_terminal, shown);
+    const char *name = name_for_output(entry->name);
     out_commit(put_entry_line(out_reserve(LINE_SIZE), entry, options->format, name));
     return skip_rest_of_entry(in, entry);
 }

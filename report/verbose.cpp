@@ -11,10 +11,11 @@
 #include "platform/platform.h"
 #include "report/datetime.h"
 #include "report/host_names.h"
+#include "report/name_text.h"
 #include "report/text_builder.h"
 
 enum {
-    REPORT_SIZE = 4096, // the fixed lines of one member (under 2 KiB with a 259-byte name)
+    REPORT_SIZE = 4096, // the fixed lines of one member and a name built in place
     OS2_EA_HEADER_ID = 0x0009,
     OS2_EA_MINIMUM = 8, // header ID, data size, then the 4-byte EA size
     NOTE_SIZE = 256,    // the longest note on an extra field
@@ -89,7 +90,7 @@ static char *put_method_lines(char *at, const CentralEntryHeader *header)
 static char *put_origin_lines(char *at, const CentralEntryHeader *header, const char *name)
 {
     at = PUT_LITERAL(at, "  ");
-    at = put_text(at, name);
+    at = put_name(at, name, REPORT_SIZE);
     at = PUT_LITERAL(at, "\n\n");
     at = PUT_LITERAL(at, "  host operating system (created on):               ");
     at = put_table_text(at, host_name_text(header->made_by[1]));
@@ -289,9 +290,7 @@ static int print_member_comment(ArchiveInput *in, const CentralEntryHeader *head
 int print_entry_report(ArchiveInput *in, const CentralEntry *entry)
 {
     const CentralEntryHeader *header = &entry->header;
-    char shown[NAME_CAPACITY];
-    char *at = put_origin_lines(out_reserve(REPORT_SIZE), header,
-                                displayed_name(entry->name, out_is_terminal, shown));
+    char *at = put_origin_lines(out_reserve(REPORT_SIZE), header, name_for_output(entry->name));
     at = put_storage_lines(at, entry);
     at = put_field_length_lines(at, entry);
     at = put_host_attribute_line(at, header);

@@ -16,6 +16,7 @@
 #include "platform/platform.h"
 #include "report/json_listing.h"
 #include "report/listing.h"
+#include "report/name_text.h"
 #include "report/percent.h"
 #include "report/text_builder.h"
 #include "report/verbose.h"
@@ -40,9 +41,7 @@ static bool is_selected(const char *name, const ListingOptions *options)
 
 static void print_name_line(const char *name)
 {
-    char shown[NAME_CAPACITY];
-    const char *displayed = displayed_name(name, out_is_terminal, shown);
-    char *end = put_text(out_reserve(NAME_CAPACITY + 1), displayed);
+    char *end = put_name(out_reserve(NAME_IN_PLACE_LIMIT + 1), name_for_output(name), 1);
     out_commit(put_char(end, '\n'));
 }
 
@@ -131,14 +130,55 @@ static int read_member(ArchiveInput *in, CentralEntry *entry, uint64_t index)
     return worse(rc, take_extra_field_values(in, entry, index));
 }
 
-// What follows the last member: the ZIP64 end record where one was found,
-// the end record otherwise.
-static bool end_structure_follows(ArchiveInput *in, const EndCentralRecord *end)
+enum EndFollows { END_FOUND, MORE_ENTRIES, OTHER_BYTES };
+
+// What follows the last member counted: the ZIP64 end record where one was
+// found, the end record otherwise, or another central header.
+static EndFollows what_follows_directory(ArchiveInput *in, const EndCentralRecord *end)
 {
     const uint8_t *expected = end->zip64.record_found ? zip64_end_signature : end_signature;
     uint8_t signature[SIGNATURE_SIZE];
-    return read_bytes(in, signature, SIGNATURE_SIZE) == SIGNATURE_SIZE &&
-           memcmp(signature, expected, SIGNATURE_SIZE) == 0;
+    if (read_bytes(in, signature, SIGNATURE_SIZE) != SIGNATURE_SIZE)
+        return OTHER_BYTES;
+    if (memcmp(signature, expected, SIGNATURE_SIZE) == 0)
+        return END_FOUND;
+    if (memcmp(signature, central_signature, SIGNATURE_SIZE) == 0)
+        return MORE_ENTRIES;
+    return OTHER_BYTES;
+}
+
+// A count below what the directory holds hides the entries behind it: an
+// error, so an inspection before extracting does not pass for complete.
+static int report_uncounted_entries(const EndCentralRecord *end)
+{
+    if (end->entries_total == 0)
+        diagnose("uncounted_entries", RESULT_ERROR, {{"entries", 0, nullptr}},
+                 "\nerror:  the central directory holds more entries than its end record "
+                 "counts;\n        none of its entries are listed\n");
+    else
+        diagnose("uncounted_entries", RESULT_ERROR, {{"entries", end->entries_total, nullptr}},
+                 "\nerror:  the central directory holds more entries than its end record "
+                 "counts;\n        the entries after #%lu are not listed\n",
+                 (unsigned long)(end->entries_total - 1));
+    return RESULT_ERROR;
+}
+
+static int check_end_of_directory(ArchiveInput *in, const EndCentralRecord *end)
+{
+    EndFollows follows = what_follows_directory(in, end);
+    if (follows == END_FOUND)
+        return RESULT_OK;
+    if (follows == MORE_ENTRIES)
+        return report_uncounted_entries(end);
+    if (end->zip64.record_found)
+        diagnose("zip64_record_not_after_directory", RESULT_WARNING, {},
+                 "\nwarning:  didn't find zip64 end-of-central-dir signature at end of "
+                 "central dir.\n");
+    else
+        diagnose("end_record_not_after_directory", RESULT_WARNING, {},
+                 "\nwarning:  didn't find end-of-central-dir signature at end of central "
+                 "dir.\n");
+    return RESULT_WARNING;
 }
 
 static void print_totals_line(const WalkTotals *totals)
@@ -171,8 +211,11 @@ static void print_closing_lines(const ArchiveInput *in, const WalkTotals *totals
         return;
     }
     if (!options->all_files && nothing_selected) {
+        // Standard output of the names-only format holds names alone.
+        int (*print)(const char *, ...) =
+            options->format == FORMAT_NAMES_ONLY ? err_printf : out_printf;
         for (int i = 0; i < options->filespec_count; ++i)
-            out_printf("arcsift:  %s not found in %s\n", options->filespecs[i], in->archive_name);
+            print("arcsift:  %s not found in %s\n", options->filespecs[i], in->archive_name);
         return;
     }
     if (options->show_totals)
@@ -205,17 +248,11 @@ int walk_central_directory(ArchiveInput *in, const EndCentralRecord *end,
             return s;
         count_member(&totals, &entry);
     }
-    if (!end_structure_follows(in, end)) {
-        if (end->zip64.record_found)
-            diagnose("zip64_record_not_after_directory", RESULT_WARNING, {},
-                     "\nwarning:  didn't find zip64 end-of-central-dir signature at end of "
-                     "central dir.\n");
-        else
-            diagnose("end_record_not_after_directory", RESULT_WARNING, {},
-                     "\nwarning:  didn't find end-of-central-dir signature at end of central "
-                     "dir.\n");
-        rc = worse(rc, RESULT_WARNING);
-    }
+    rc = worse(rc, check_end_of_directory(in, end));
     print_closing_lines(in, &totals, nothing_selected, options);
+    // What was asked for is not there: a script testing for a member by
+    // the exit code must not be told it is.
+    if (!options->all_files && nothing_selected)
+        rc = worse(rc, RESULT_WARNING);
     return rc;
 }

@@ -97,7 +97,7 @@ def cases(include_slow):
                    (["-v", name, "nothing"], "Archive:  %s   %d bytes   2 files\n" % (
                        name, file_size) + end_report(file_size, 2, found, found, directory_size,
                                                      position)
-                    + "arcsift:  nothing not found in %s\n\n" % name, "", 0),
+                    + "arcsift:  nothing not found in %s\n\n" % name, "", 1),
                ])
 
     # 3 GiB, the central directory above 2^31.
@@ -109,7 +109,7 @@ def cases(include_slow):
         (["-v", "big.zip", "nothing"], "Archive:  big.zip   %d bytes   2 files\n" % file_size
          + end_report(file_size, 2, position + directory_size, position + directory_size,
                       directory_size, position)
-         + "arcsift:  nothing not found in big.zip\n\n", "", 0),
+         + "arcsift:  nothing not found in big.zip\n\n", "", 1),
     ])
 
     # A small archive behind 5 GiB of zero bytes, offsets not adjusted.

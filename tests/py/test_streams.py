@@ -92,15 +92,13 @@ def test_terminal_safety(program, workdir):
     check("comments into a pipe keep every byte", True,
           b"top\x1b[31m\tred\nend\n" in piped.stdout and b"c\x1b[2Jx\ty\nz\n" in piped.stdout)
 
-    # A truncated name is echoed on standard error: kept whole in a pipe even
-    # while standard output is a terminal.
-    long_name = "\\x1b" + "n" * 299
+    # A long name is shown whole, its control byte filtered like any other.
+    long_name = "\\x1b" + "n" * 1999
     write_archive(workdir, 'member name="%s" packed_size=1\nend\n' % long_name, "long.zip")
     shown, err, code = run_on_terminal(program, ["-1", "long.zip"], workdir)
-    check("cut name on a terminal", b"?" + b"n" * 258 + b"\n", shown)
-    check("cut name on the error pipe", b"warning:  filename too long--truncating.\n[ \x1b" +
-          b"n" * 258 + b" ]\n", err)
-    check("cut name: exit", 1, code)
+    check("long name on a terminal", b"?" + b"n" * 1999 + b"\n", shown)
+    check("long name: nothing on the error pipe", b"", err)
+    check("long name: exit", 0, code)
 
 
 SMALL = "member name=a.txt packed_size=5\nend\n"

@@ -1,4 +1,4 @@
-// Unit tests of the variable-length field reader: member names cut to 259
+// Unit tests of the variable-length field reader: member names kept whole
 // bytes, text printed in chunks without carriage returns, fields stepped
 // over with the archive's compensation, extra fields copied or refused.
 #include "archive/field_reader.h"
@@ -125,14 +125,13 @@ TEST_F(FieldReaderTest, LengthZeroReadsNothingInAnyMode)
 
 struct NameCase {
     uint32_t length;
-    int rc;
-    bool within_block; // name and excess end inside the block held
+    bool within_block; // the name ends inside the block held
 };
 const NameCase name_cases[] = {
-    {1, 0, true}, {259, 0, true}, {260, 1, true}, {261, 1, true}, {65535, 1, false},
+    {1, true}, {259, true}, {260, true}, {261, true}, {65535, false},
 };
 
-TEST_F(FieldReaderTest, ReadNameKeepsAtMost259Bytes)
+TEST_F(FieldReaderTest, ReadNameKeepsTheWholeName)
 {
     const int64_t start = 2100;
     for (const NameCase &c : name_cases) {
@@ -144,15 +143,12 @@ TEST_F(FieldReaderTest, ReadNameKeepsAtMost259Bytes)
 
         if (c.within_block)
             forbid_file_access();
-        EXPECT_EQ(read_field(&in, c.length, ReadName), c.rc);
+        EXPECT_EQ(read_field(&in, c.length, ReadName), RESULT_OK);
         if (c.within_block)
             expect_no_file_access();
-        size_t kept = c.length < 259 ? c.length : 259;
-        std::string name = text_of(contents, start, kept);
-        EXPECT_EQ(std::string(entry_name), name);
-        std::string warning =
-            c.rc == 1 ? "warning:  filename too long--truncating.\n[ " + name + " ]\n" : "";
-        EXPECT_EQ(captured->err_text(), warning);
+        EXPECT_EQ(std::string(entry_name), text_of(contents, start, c.length));
+        EXPECT_EQ(entry_name_length, c.length);
+        EXPECT_EQ(captured->err_text(), "");
         EXPECT_EQ(captured->out_text(), "");
         expect_reader_at(start + c.length);
     }

@@ -1,0 +1,17 @@
+// report/name_text.h: member names run to 65,535 bytes, far more than the
+// room a line is built in; a short name is built in place with its line,
+// a long one is written on its own between the line's two parts.
+#pragma once
+#include <cstddef>
+
+enum { NAME_IN_PLACE_LIMIT = 1024 }; // names up to this long are built in place
+
+// Appends name at `at`, within a reservation that has room for
+// NAME_IN_PLACE_LIMIT bytes here. A longer name commits what was built,
+// writes the name, and opens a new reservation of rest bytes for what
+// follows. Returns where the line goes on.
+char *put_name(char *at, const char *name, size_t rest);
+
+// The name as it may be shown on standard output (see displayed_name),
+// kept in a buffer of this file's.
+const char *name_for_output(const char *name);
