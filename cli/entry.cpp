@@ -55,8 +55,29 @@ static int allocate_buffers(void)
     return RESULT_OK;
 }
 
+// The two long words a Unix user tries first, as the only argument: they
+// answer on standard output whatever ARCSIFT holds.
+static bool answer_long_option(int argc, char **argv, int *rc)
+{
+    if (argc != 2)
+        return false;
+    if (strcmp(argv[1], "--help") == 0) {
+        *rc = print_usage(false);
+        return true;
+    }
+    if (strcmp(argv[1], "--version") == 0) {
+        out_printf("arcsift %s\n", ARCSIFT_VERSION);
+        *rc = RESULT_OK;
+        return true;
+    }
+    return false;
+}
+
 static int run_command(int argc, char **argv)
 {
+    int answered;
+    if (answer_long_option(argc, argv, &answered))
+        return answered;
     int rc = merge_option_variable(&argc, &argv, "ARCSIFT");
     if (rc != RESULT_OK)
         return rc;

@@ -2,6 +2,7 @@
 // walk decide how a damaged archive is still listed.
 #include "cli/run.h"
 
+#include <cerrno>
 #include <cstring>
 
 #include "archive/diagnostic.h"
@@ -17,12 +18,23 @@
 #include "report/walk.h"
 #include "report/zip64_warnings.h"
 
+// The end record can only be found from the end of the file: a pipe is
+// refused with its reason rather than searched in vain.
 static int open_archive(ArchiveInput *in)
 {
     in->handle = platform_open(in->archive_name);
     if (in->handle == nullptr) {
-        diagnose("cannot_open", RESULT_NOT_FOUND, {}, "error:  can't open zipfile [ %s ]\n",
+        const char *reason = platform_error_text(errno);
+        diagnose("cannot_open", RESULT_NOT_FOUND, {}, "error:  can't open zipfile [ %s ]: %s\n",
+                 in->archive_name, reason);
+        return RESULT_NOT_FOUND;
+    }
+    if (!platform_is_positionable(in->handle)) {
+        diagnose("not_positionable", RESULT_NOT_FOUND, {},
+                 "error:  zipfile [ %s ] is not a regular file: it cannot be read backwards\n",
                  in->archive_name);
+        platform_close(in->handle);
+        in->handle = nullptr;
         return RESULT_NOT_FOUND;
     }
     return RESULT_OK;

@@ -124,6 +124,11 @@ size_t platform_read_at(FILE *file, int64_t position, void *destination, size_t 
     return delivered;
 }
 
+bool platform_is_positionable(FILE *file)
+{
+    return lseek(fileno(file), 0, SEEK_CUR) >= 0;
+}
+
 void platform_close(FILE *file)
 {
     fclose(file);

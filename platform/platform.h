@@ -41,6 +41,10 @@ size_t platform_read_at(FILE *file, int64_t position, void *destination, size_t 
 
 void platform_close(FILE *file);
 
+// Whether the open file can be positioned: false for a pipe, a FIFO or a
+// terminal, whose bytes can only be read in order.
+bool platform_is_positionable(FILE *file);
+
 // The value of an environment variable, or nullptr when it is not set.
 const char *platform_getenv(const char *name);
 

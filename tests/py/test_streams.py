@@ -153,10 +153,29 @@ NOT_FOUND = (
 
 
 def test_files_that_are_not_archives(program, workdir):
+    # Files that can only be read in order: the reason, and nothing searched.
     os.mkfifo(os.path.join(workdir, "pipe.zip"))
     result = run(program, ["pipe.zip"], workdir, capture_output=True)
-    check("FIFO: message", (NOT_FOUND % "pipe.zip").encode(), result.stderr)
-    check("FIFO: exit", 2, result.returncode)
+    check("FIFO: message", b"error:  zipfile [ pipe.zip ] is not a regular file: it cannot be "
+          b"read backwards\n", result.stderr)
+    check("FIFO: exit", 9, result.returncode)
+    write_archive(workdir, SMALL)
+    with open(os.path.join(workdir, "test.zip"), "rb") as archive:
+        result = subprocess.run([program, "/dev/stdin"], cwd=workdir, input=archive.read(),
+                                env=clean_env(), timeout=20, capture_output=True)
+    check("standard input from a pipe: message", b"error:  zipfile [ /dev/stdin ] is not a "
+          b"regular file: it cannot be read backwards\n", result.stderr)
+    check("standard input from a pipe: output", b"", result.stdout)
+    check("standard input from a pipe: exit", 9, result.returncode)
+
+    # An archive that cannot be opened says why.
+    os.chmod(os.path.join(workdir, "test.zip"), 0)
+    if os.geteuid() != 0:  # root opens it anyway
+        result = run(program, ["test.zip"], workdir, capture_output=True)
+        check("unreadable: message", b"error:  can't open zipfile [ test.zip ]: " +
+              os.strerror(13).encode() + b"\n", result.stderr)
+        check("unreadable: exit", 9, result.returncode)
+    os.chmod(os.path.join(workdir, "test.zip"), 0o644)
 
     os.mkdir(os.path.join(workdir, "folder"))
     result = run(program, ["folder"], workdir, capture_output=True)

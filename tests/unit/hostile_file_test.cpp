@@ -96,7 +96,7 @@ const RefusalCase refusal_cases[] = {
      {0, 1, 0, 0, 0},
      RESULT_NOT_FOUND,
      "error:  can't open zipfile [ ",
-     " ]\n"},
+     " ]: Permission denied\n"},
     {"cannot be read",
      {0, 0, 1, 0, 0},
      RESULT_ERROR,
