@@ -22,14 +22,18 @@ static ReaderMark mark_reader(const ArchiveInput *in)
 }
 
 // Puts the reader back where the mark was taken, loading that block again
-// only when another one was loaded since.
-static void return_to_mark(ArchiveInput *in, const ReaderMark &mark)
+// only when another one was loaded since. False when the block cannot be
+// loaded again: the reader would then go on behind it, past bytes unread.
+static bool return_to_mark(ArchiveInput *in, const ReaderMark &mark)
 {
-    if (in->buffer_offset != mark.buffer_offset || in->loaded != mark.loaded)
-        load_block(in, mark.buffer_offset, mark.loaded);
+    if (in->buffer_offset != mark.buffer_offset || in->loaded != mark.loaded) {
+        if (load_block(in, mark.buffer_offset, mark.loaded) < mark.cursor)
+            return false;
+    }
     in->cursor = mark.cursor;
     int32_t left = in->loaded - mark.cursor;
-    in->remaining = left < 0 ? 0 : left < mark.remaining ? left : mark.remaining;
+    in->remaining = left < mark.remaining ? left : mark.remaining;
+    return true;
 }
 
 // Reads count bytes at the file position; false when they are not all there.
@@ -85,11 +89,11 @@ static void find_record_at_locator_offset(ArchiveInput *in, EndCentralRecord *en
         take_record(raw, (int64_t)offset, end);
 }
 
-void find_zip64_end_record(ArchiveInput *in, EndCentralRecord *end)
+int find_zip64_end_record(ArchiveInput *in, EndCentralRecord *end)
 {
     int64_t locator_place = end->end_record_offset - ZIP64_LOCATOR_SIZE;
     if (locator_place < 0)
-        return;
+        return RESULT_OK;
     ReaderMark mark = mark_reader(in);
     int64_t first_place = locator_place - ZIP64_RECORD_SIZE;
     // The record's place and the locator, or the locator alone when the
@@ -107,7 +111,7 @@ void find_zip64_end_record(ArchiveInput *in, EndCentralRecord *end)
         else
             find_record_at_locator_offset(in, end, first_place);
     }
-    return_to_mark(in, mark);
+    return return_to_mark(in, mark) ? RESULT_OK : RESULT_READ_FAILED;
 }
 
 bool zip64_record_missing(const EndCentralRecord *end)

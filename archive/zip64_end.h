@@ -13,8 +13,10 @@
 // position and expected_offset directory_offset + directory_size, and
 // offsets are exact 64-bit values from then on. Reads through the block
 // reader with no compensation and leaves the reader where it was. A read
-// that fails counts as nothing found. Cannot fail.
-void find_zip64_end_record(ArchiveInput *in, EndCentralRecord *end);
+// of the locator or the record that fails counts as nothing found.
+// Returns RESULT_OK; RESULT_READ_FAILED when the block the reader stood
+// in cannot be read again.
+int find_zip64_end_record(ArchiveInput *in, EndCentralRecord *end);
 
 // Whether a locator was found with no record behind it although it
 // plausibly declares one: its record on disk 0, at most one disk, and a

@@ -129,7 +129,9 @@ static int read_end_structures(ArchiveInput *in, EndCentralRecord *end,
     rc = read_end_record(in, end);
     if (rc != RESULT_OK)
         return rc;
-    find_zip64_end_record(in, end);
+    rc = find_zip64_end_record(in, end);
+    if (rc != RESULT_OK)
+        return rc;
     rc = report_end_record(in, end, options);
     return worse(rc, report_zip64_findings(end));
 }

@@ -1,27 +1,301 @@
-// report/json_extra.cpp: each block by its ID and size, its data in
-// hexadecimal.
+// report/json_extra.cpp: one writer per known kind of block, each writing
+// only the values its decoder found, so a cut block shows what it holds and
+// no more. Times are ISO 8601 in UTC, as JSON readers expect them.
 #include "report/json_extra.h"
 
-#include "archive/layout.h"
+#include <cstring>
 
-void json_extra_blocks(JsonWriter *w, const CentralEntry *, const uint8_t *extra,
-                       size_t extra_length, const uint8_t *, size_t)
+#include "archive/extra_blocks.h"
+#include "report/text_builder.h"
+
+enum {
+    LONGEST_EXTRA_FIELD = 0xFFFF, // what a header's 16-bit length can declare
+    TIME_TEXT_SIZE = 48,          // a year of up to 20 digits, the rest, room to pad
+};
+
+// The hexadecimal text of the longest data a block can hold; fixed, so a
+// field of any content needs no allocation.
+static char hex_text[2 * LONGEST_EXTRA_FIELD + 1];
+
+// What the writers need besides the block.
+struct BlockContext {
+    const CentralEntry *entry;
+    const uint8_t *comment;
+    size_t comment_length;
+    bool zip64_seen; // an earlier ZIP64 block supplied the values
+};
+
+static void write_hex(JsonWriter *w, const char *key, const uint8_t *bytes, size_t length)
 {
-    json_begin_array(w, "extra");
-    size_t at = 0;
-    while (extra != nullptr && extra_length - at >= 4) {
-        size_t size = get_u16_le(extra + at + 2);
+    char *at = hex_text;
+    for (size_t i = 0; i < length && i < LONGEST_EXTRA_FIELD; ++i)
+        at = put_hex(at, bytes[i], 2, false);
+    *at = '\0';
+    json_string(w, key, hex_text);
+}
+
+static void write_number(JsonWriter *w, const char *key, BlockNumber number)
+{
+    if (number.present)
+        json_number(w, key, (ExactCount)number.value);
+}
+
+static char *put_calendar_time(char *at, const CivilTime &time)
+{
+    if (time.year < 0)
+        at = put_char(at, '-');
+    uint64_t year = time.year < 0 ? 0 - (uint64_t)time.year : (uint64_t)time.year;
+    at = put_unsigned(at, year, 4, '0');
+    at = put_two_digits(put_char(at, '-'), time.month);
+    at = put_two_digits(put_char(at, '-'), time.day);
+    at = put_two_digits(put_char(at, 'T'), time.hour);
+    at = put_two_digits(put_char(at, ':'), time.minute);
+    return put_two_digits(put_char(at, ':'), time.second);
+}
+
+// "2024-03-14T09:26:52.1234567Z": a FILETIME keeps 100-ns ticks.
+static void write_filetime(JsonWriter *w, const char *key, uint64_t filetime)
+{
+    CivilTime time = civil_from_filetime(filetime);
+    char text[TIME_TEXT_SIZE];
+    char *at = put_calendar_time(text, time);
+    at = put_unsigned(put_char(at, '.'), time.ticks, 7, '0');
+    *put_char(at, 'Z') = '\0';
+    json_string(w, key, text);
+}
+
+// "1970-01-01T00:00:00Z": a Unix time keeps whole seconds.
+static void write_unix_time(JsonWriter *w, const char *key, BlockUnixTime unix_time)
+{
+    if (!unix_time.present)
+        return;
+    char text[TIME_TEXT_SIZE];
+    char *at = put_calendar_time(text, civil_from_unix_time(unix_time.seconds));
+    *put_char(at, 'Z') = '\0';
+    json_string(w, key, text);
+}
+
+static const char *const zip64_value_names[4] = {"uncompressed_size", "compressed_size",
+                                                 "local_offset", "disk"};
+
+// "values":{...} with the numbers the block holds, "replaces":[...] with
+// the names of the header fields they stand for.
+static void write_zip64_values(JsonWriter *w, const Zip64BlockValues *values)
+{
+    json_begin_object(w, "values");
+    for (unsigned i = 0; i < 4; ++i) {
+        if ((values->fields >> i & 1U) != 0)
+            json_number(w, zip64_value_names[i], (ExactCount)values->values[i]);
+    }
+    json_end_object(w);
+    json_begin_array(w, "replaces");
+    for (unsigned i = 0; i < 4; ++i) {
+        if ((values->fields >> i & 1U) != 0)
+            json_string(w, nullptr, zip64_value_names[i]);
+    }
+    json_end_array(w);
+}
+
+// Only the first ZIP64 block supplies the values in effect.
+static void write_zip64(JsonWriter *w, const ExtraBlock *block, BlockContext *context)
+{
+    Zip64BlockValues values;
+    decode_zip64_block(&context->entry->header, block->data, block->data_size, &values);
+    write_zip64_values(w, &values);
+    json_bool(w, "too_short", values.too_short);
+    json_number(w, "surplus_bytes", (ExactCount)values.surplus_bytes);
+    if (context->zip64_seen)
+        json_bool(w, "ignored", true);
+    context->zip64_seen = true;
+}
+
+static void write_os2_attributes(JsonWriter *w, const ExtraBlock *block, BlockContext *)
+{
+    Os2Attributes attributes;
+    decode_os2_attributes(block->data, block->data_size, &attributes);
+    write_number(w, "ea_size", attributes.ea_size);
+    write_number(w, "compression_type", attributes.compression_type);
+    write_number(w, "crc", attributes.crc);
+}
+
+// Every attribute but the one the times came from, by tag and declared size.
+static void write_ntfs_attributes(JsonWriter *w, const ExtraBlock *block)
+{
+    json_begin_array(w, "attributes");
+    NtfsWalk walk;
+    begin_ntfs_walk(&walk, block->data, block->data_size);
+    NtfsAttribute attribute;
+    while (next_ntfs_attribute(&walk, &attribute)) {
+        if (attribute.holds_times)
+            continue;
         json_begin_object(w, nullptr);
-        json_number(w, "id", get_u16_le(extra + at));
-        json_null(w, "name");
-        json_number(w, "size", size);
-        if (size > extra_length - at - 4) {
-            json_bool(w, "malformed", true);
-            json_end_object(w);
-            break;
-        }
+        json_number(w, "tag", attribute.tag);
+        json_number(w, "size", attribute.declared_size);
         json_end_object(w);
-        at += 4 + size;
+    }
+    json_end_array(w);
+}
+
+static void write_ntfs(JsonWriter *w, const ExtraBlock *block, BlockContext *)
+{
+    static const char *const keys[3] = {"modified", "accessed", "created"};
+    NtfsTimes times;
+    decode_ntfs_times(block->data, block->data_size, &times);
+    for (int i = 0; i < times.count && i < 3; ++i)
+        write_filetime(w, keys[i], times.filetimes[i]);
+    write_ntfs_attributes(w, block);
+}
+
+static void write_extended_timestamp(JsonWriter *w, const ExtraBlock *block, BlockContext *)
+{
+    ExtendedTimestamp stamp;
+    decode_extended_timestamp(block->data, block->data_size, &stamp);
+    write_number(w, "flags", stamp.flags);
+    write_unix_time(w, "modified", stamp.modified);
+    write_unix_time(w, "accessed", stamp.accessed);
+    write_unix_time(w, "created", stamp.created);
+}
+
+static void write_unix_original(JsonWriter *w, const ExtraBlock *block, BlockContext *)
+{
+    UnixOriginal unix_block;
+    decode_unix_original(block->data, block->data_size, &unix_block);
+    write_unix_time(w, "accessed", unix_block.accessed);
+    write_unix_time(w, "modified", unix_block.modified);
+    write_number(w, "uid", unix_block.uid);
+    write_number(w, "gid", unix_block.gid);
+}
+
+static void write_unix_new(JsonWriter *w, const ExtraBlock *block, BlockContext *)
+{
+    UnixNew unix_block;
+    decode_unix_new(block->data, block->data_size, &unix_block);
+    write_number(w, "uid", unix_block.uid);
+    write_number(w, "gid", unix_block.gid);
+}
+
+static void write_unix_ids(JsonWriter *w, const ExtraBlock *block, BlockContext *)
+{
+    UnixIds ids;
+    decode_unix_ids(block->data, block->data_size, &ids);
+    write_number(w, "version", ids.version);
+    write_number(w, "uid", ids.uid);
+    write_number(w, "gid", ids.gid);
+}
+
+static void write_unicode(JsonWriter *w, const ExtraBlock *block, const uint8_t *original,
+                          size_t original_length)
+{
+    UnicodeField field;
+    decode_unicode_field(block->data, block->data_size, original, original_length, &field);
+    write_number(w, "version", field.version);
+    if (!field.has_crc)
+        return;
+    json_bool(w, "crc_matches", field.crc_matches);
+    json_archive_text(w, "text", "text_hex", field.text, field.text_size);
+}
+
+// The CRC covers the name as the header stores it; the name held is cut
+// to 259 bytes, and ends at a zero byte.
+static void write_unicode_path(JsonWriter *w, const ExtraBlock *block, BlockContext *context)
+{
+    const CentralEntry *entry = context->entry;
+    // The name as read, zero bytes included, for the CRC of the header's field.
+    size_t length = entry->name == nullptr ? 0 : entry->name_size;
+    write_unicode(w, block, (const uint8_t *)entry->name, length);
+}
+
+static void write_unicode_comment(JsonWriter *w, const ExtraBlock *block, BlockContext *context)
+{
+    size_t length = context->comment == nullptr ? 0 : context->comment_length;
+    write_unicode(w, block, context->comment, length);
+}
+
+static void write_aes(JsonWriter *w, const ExtraBlock *block, BlockContext *)
+{
+    AesInfo aes;
+    decode_aes(block->data, block->data_size, &aes);
+    write_number(w, "vendor_version", aes.vendor_version);
+    if (aes.vendor != nullptr)
+        json_archive_text(w, "vendor", nullptr, aes.vendor, 2);
+    if (aes.strength.present) {
+        unsigned bits = aes_strength_bits(aes.strength.value);
+        if (bits != 0)
+            json_number(w, "strength_bits", bits);
+        else
+            json_null(w, "strength_bits");
+    }
+    write_number(w, "method", aes.method);
+}
+
+struct BlockKind {
+    uint16_t id;
+    const char *name;
+    void (*write)(JsonWriter *w, const ExtraBlock *block, BlockContext *context);
+};
+
+static const BlockKind block_kinds[] = {
+    {EXTRA_ZIP64, "zip64", write_zip64},
+    {EXTRA_OS2_ATTRIBUTES, "os2_extended_attributes", write_os2_attributes},
+    {EXTRA_NTFS, "ntfs", write_ntfs},
+    {EXTRA_EXTENDED_TIMESTAMP, "extended_timestamp", write_extended_timestamp},
+    {EXTRA_UNIX_ORIGINAL, "unix_original", write_unix_original},
+    {EXTRA_UNIX_NEW, "unix_new", write_unix_new},
+    {EXTRA_UNIX_IDS, "unix_ids", write_unix_ids},
+    {EXTRA_UNICODE_PATH, "unicode_path", write_unicode_path},
+    {EXTRA_UNICODE_COMMENT, "unicode_comment", write_unicode_comment},
+    {EXTRA_AES, "aes", write_aes},
+};
+
+static const BlockKind *find_kind(const ExtraBlock *block)
+{
+    if (!block->has_header)
+        return nullptr;
+    size_t count = sizeof block_kinds / sizeof block_kinds[0];
+    for (size_t i = 0; i < count; ++i) {
+        if (block_kinds[i].id == block->id)
+            return &block_kinds[i];
+    }
+    return nullptr;
+}
+
+static void write_block(JsonWriter *w, const ExtraBlock *block, BlockContext *context)
+{
+    const BlockKind *kind = find_kind(block);
+    if (block->has_header) {
+        json_number(w, "id", block->id);
+        if (kind != nullptr)
+            json_string(w, "name", kind->name);
+        else
+            json_null(w, "name");
+        json_number(w, "size", block->declared_size);
+    } else {
+        json_null(w, "id");
+        json_null(w, "name");
+        json_null(w, "size");
+    }
+    if (block->malformed)
+        json_bool(w, "malformed", true);
+    if (block->malformed || kind == nullptr)
+        write_hex(w, "data_hex", block->data, block->data_size);
+    else
+        kind->write(w, block, context);
+}
+
+void json_extra_blocks(JsonWriter *w, const CentralEntry *entry, const uint8_t *extra,
+                       size_t extra_length, const uint8_t *comment, size_t comment_length)
+{
+    BlockContext context = {entry, comment, comment_length, false};
+    ExtraWalk walk;
+    begin_extra_walk(&walk, extra,
+                     extra_length < LONGEST_EXTRA_FIELD ? extra_length
+                                                        : (size_t)LONGEST_EXTRA_FIELD);
+    json_begin_array(w, "extra");
+    ExtraBlock block;
+    while (next_extra_block(&walk, &block)) {
+        json_begin_object(w, nullptr);
+        write_block(w, &block, &context);
+        json_end_object(w);
     }
     json_end_array(w);
 }

@@ -1,0 +1,323 @@
+// archive/extra_blocks.cpp: every value is read through a cursor that
+// checks the bytes are there first, so a block cut anywhere yields the
+// values before the cut and nothing made up.
+#include "archive/extra_blocks.h"
+
+#include "archive/entry.h"
+
+enum {
+    NTFS_RESERVED_SIZE = 4,
+    NTFS_TIMES_TAG = 0x0001,
+    NTFS_TIMES_SIZE = 24,
+    FILETIME_SIZE = 8,
+    UNIX_TIME_SIZE = 4,
+    UNICODE_HEAD_SIZE = 5, // version and CRC
+};
+
+struct Cursor {
+    const uint8_t *data;
+    size_t size;
+    size_t at;
+};
+
+// The next width bytes (at most 8) as a little-endian number, when the
+// block still holds them. A value cut short ends the block: the fields
+// behind it are not there either.
+static bool take_le(Cursor *cursor, size_t width, uint64_t *value)
+{
+    if (cursor->size - cursor->at < width) {
+        cursor->at = cursor->size;
+        return false;
+    }
+    uint64_t v = 0;
+    for (size_t i = 0; i < width; ++i)
+        v |= (uint64_t)cursor->data[cursor->at + i] << (8 * i);
+    cursor->at += width;
+    *value = v;
+    return true;
+}
+
+static BlockNumber take_number(Cursor *cursor, size_t width)
+{
+    BlockNumber number = {false, 0};
+    number.present = take_le(cursor, width, &number.value);
+    return number;
+}
+
+static BlockUnixTime take_unix_time(Cursor *cursor)
+{
+    BlockUnixTime time = {false, 0};
+    uint64_t raw;
+    time.present = take_le(cursor, UNIX_TIME_SIZE, &raw);
+    if (time.present)
+        time.seconds = (int32_t)(uint32_t)raw;
+    return time;
+}
+
+void begin_extra_walk(ExtraWalk *walk, const uint8_t *extra, size_t length)
+{
+    walk->extra = extra;
+    walk->length = extra == nullptr ? 0 : length;
+    walk->at = 0;
+}
+
+bool next_extra_block(ExtraWalk *walk, ExtraBlock *block)
+{
+    size_t left = walk->length - walk->at;
+    if (left == 0)
+        return false;
+    const uint8_t *start = walk->extra + walk->at;
+    // Malformed, and the walk over, unless the block proves sound.
+    *block = ExtraBlock{false, true, 0, 0, start, left};
+    walk->at = walk->length;
+    if (left < EXTRA_BLOCK_HEADER_SIZE)
+        return true;
+    block->has_header = true;
+    block->id = get_u16_le(start);
+    block->declared_size = get_u16_le(start + 2);
+    block->data = start + EXTRA_BLOCK_HEADER_SIZE;
+    block->data_size = left - EXTRA_BLOCK_HEADER_SIZE;
+    if (block->declared_size > block->data_size)
+        return true;
+    block->malformed = false;
+    walk->at -= block->data_size - block->declared_size; // the bytes behind this block
+    block->data_size = block->declared_size;
+    return true;
+}
+
+void decode_zip64_block(const CentralEntryHeader *header, const uint8_t *data, size_t size,
+                        Zip64BlockValues *out)
+{
+    const bool sentinel[4] = {
+        (uint32_t)header->unpacked_size == SENTINEL_32,
+        (uint32_t)header->packed_size == SENTINEL_32,
+        (uint32_t)header->local_offset == SENTINEL_32,
+        header->first_disk == SENTINEL_16,
+    };
+    const size_t width[4] = {8, 8, 8, 4};
+    *out = Zip64BlockValues{{0, 0, 0, 0}, 0, false, 0};
+    Cursor cursor = {data, size, 0};
+    for (size_t i = 0; i < 4 && !out->too_short; ++i) {
+        if (!sentinel[i])
+            continue;
+        if (take_le(&cursor, width[i], &out->values[i]))
+            out->fields |= 1U << i;
+        else
+            out->too_short = true;
+    }
+    out->surplus_bytes = size - cursor.at;
+}
+
+void decode_os2_attributes(const uint8_t *data, size_t size, Os2Attributes *out)
+{
+    Cursor cursor = {data, size, 0};
+    out->ea_size = take_number(&cursor, 4);
+    out->compression_type = take_number(&cursor, 2);
+    out->crc = take_number(&cursor, 4);
+}
+
+void begin_ntfs_walk(NtfsWalk *walk, const uint8_t *data, size_t size)
+{
+    walk->data = data;
+    walk->size = size;
+    walk->at = size < NTFS_RESERVED_SIZE ? size : (size_t)NTFS_RESERVED_SIZE;
+    walk->times_seen = false;
+}
+
+bool next_ntfs_attribute(NtfsWalk *walk, NtfsAttribute *attribute)
+{
+    size_t left = walk->size - walk->at;
+    if (left < EXTRA_BLOCK_HEADER_SIZE)
+        return false;
+    const uint8_t *start = walk->data + walk->at;
+    attribute->tag = get_u16_le(start);
+    attribute->declared_size = get_u16_le(start + 2);
+    attribute->data = start + EXTRA_BLOCK_HEADER_SIZE;
+    size_t available = left - EXTRA_BLOCK_HEADER_SIZE;
+    attribute->data_size =
+        attribute->declared_size < available ? attribute->declared_size : available;
+    attribute->holds_times = !walk->times_seen && attribute->tag == NTFS_TIMES_TAG &&
+                             attribute->declared_size == NTFS_TIMES_SIZE;
+    walk->times_seen = walk->times_seen || attribute->holds_times;
+    walk->at += EXTRA_BLOCK_HEADER_SIZE + attribute->data_size;
+    return true;
+}
+
+void decode_ntfs_times(const uint8_t *data, size_t size, NtfsTimes *out)
+{
+    *out = NtfsTimes{{0, 0, 0}, 0};
+    NtfsWalk walk;
+    begin_ntfs_walk(&walk, data, size);
+    NtfsAttribute attribute;
+    while (next_ntfs_attribute(&walk, &attribute)) {
+        if (!attribute.holds_times)
+            continue;
+        Cursor cursor = {attribute.data, attribute.data_size, 0};
+        while (out->count < 3 && take_le(&cursor, FILETIME_SIZE, &out->filetimes[out->count]))
+            ++out->count;
+        return;
+    }
+}
+
+void decode_extended_timestamp(const uint8_t *data, size_t size, ExtendedTimestamp *out)
+{
+    *out = ExtendedTimestamp{};
+    Cursor cursor = {data, size, 0};
+    out->flags = take_number(&cursor, 1);
+    BlockUnixTime *times[3] = {&out->modified, &out->accessed, &out->created};
+    for (unsigned bit = 0; bit < 3 && out->flags.present; ++bit) {
+        if ((out->flags.value >> bit & 1U) != 0)
+            *times[bit] = take_unix_time(&cursor);
+    }
+}
+
+void decode_unix_original(const uint8_t *data, size_t size, UnixOriginal *out)
+{
+    Cursor cursor = {data, size, 0};
+    out->accessed = take_unix_time(&cursor);
+    out->modified = take_unix_time(&cursor);
+    out->uid = take_number(&cursor, 2);
+    out->gid = take_number(&cursor, 2);
+}
+
+void decode_unix_new(const uint8_t *data, size_t size, UnixNew *out)
+{
+    Cursor cursor = {data, size, 0};
+    out->uid = take_number(&cursor, 2);
+    out->gid = take_number(&cursor, 2);
+}
+
+// One ID of a 0x7875 block: its size byte, then its bytes. Returns false
+// when the block ends before them, which ends the block.
+static bool take_sized_id(Cursor *cursor, BlockNumber *id)
+{
+    *id = BlockNumber{false, 0};
+    uint64_t width;
+    if (!take_le(cursor, 1, &width) || cursor->size - cursor->at < width)
+        return false;
+    Cursor value = {cursor->data + cursor->at, (size_t)width, 0};
+    cursor->at += (size_t)width;
+    bool fits = true;
+    for (size_t i = 8; i < value.size; ++i)
+        fits = fits && value.data[i] == 0;
+    if (fits && width > 0)
+        id->present = take_le(&value, width < 8 ? (size_t)width : 8, &id->value);
+    return true;
+}
+
+void decode_unix_ids(const uint8_t *data, size_t size, UnixIds *out)
+{
+    Cursor cursor = {data, size, 0};
+    out->version = take_number(&cursor, 1);
+    out->gid = BlockNumber{false, 0};
+    if (take_sized_id(&cursor, &out->uid))
+        take_sized_id(&cursor, &out->gid);
+}
+
+void decode_unicode_field(const uint8_t *data, size_t size, const uint8_t *original,
+                          size_t original_length, UnicodeField *out)
+{
+    Cursor cursor = {data, size, 0};
+    out->version = take_number(&cursor, 1);
+    uint64_t crc;
+    out->has_crc = take_le(&cursor, 4, &crc);
+    out->crc_matches = out->has_crc && crc == crc32_of(original, original_length);
+    out->text = data + cursor.at;
+    out->text_size = size - cursor.at;
+}
+
+void decode_aes(const uint8_t *data, size_t size, AesInfo *out)
+{
+    Cursor cursor = {data, size, 0};
+    out->vendor_version = take_number(&cursor, 2);
+    uint64_t vendor_id;
+    out->vendor = take_le(&cursor, 2, &vendor_id) ? data + 2 : nullptr;
+    out->strength = take_number(&cursor, 1);
+    out->method = take_number(&cursor, 2);
+}
+
+unsigned aes_strength_bits(uint64_t strength)
+{
+    return strength >= 1 && strength <= 3 ? 64U + 64U * (unsigned)strength : 0U;
+}
+
+struct CrcTable {
+    uint32_t entries[256];
+};
+
+static constexpr CrcTable make_crc_table()
+{
+    CrcTable table = {};
+    for (uint32_t n = 0; n < 256; ++n) {
+        uint32_t c = n;
+        for (int k = 0; k < 8; ++k)
+            c = (c & 1U) != 0 ? 0xEDB88320U ^ (c >> 1) : c >> 1;
+        table.entries[n] = c;
+    }
+    return table;
+}
+
+static constexpr CrcTable crc_table = make_crc_table();
+
+uint32_t crc32_of(const uint8_t *bytes, size_t length)
+{
+    uint32_t c = 0xFFFFFFFFU;
+    for (size_t i = 0; i < length; ++i)
+        c = crc_table.entries[(c ^ bytes[i]) & 0xFFU] ^ (c >> 8);
+    return c ^ 0xFFFFFFFFU;
+}
+
+enum : int64_t {
+    SECONDS_PER_DAY = 86400,
+    TICKS_PER_SECOND = 10000000,
+    DAYS_1601_TO_1970 = 134774,
+    DAYS_0000_03_01_TO_1970 = 719468, // from the start of a March-based year 0
+    DAYS_PER_ERA = 146097,            // 400 Gregorian years
+};
+
+// The date of a day counted from 1970-01-01 (negative before), on eras of
+// 400 years whose years start in March, so that the leap day ends a year.
+static void set_civil_date(int64_t days, CivilTime *time)
+{
+    int64_t z = days + DAYS_0000_03_01_TO_1970;
+    int64_t era = (z >= 0 ? z : z - (DAYS_PER_ERA - 1)) / DAYS_PER_ERA;
+    int64_t day_of_era = z - era * DAYS_PER_ERA;
+    int64_t year_of_era =
+        (day_of_era - day_of_era / 1460 + day_of_era / 36524 - day_of_era / 146096) / 365;
+    int64_t day_of_year = day_of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
+    int64_t month_from_march = (5 * day_of_year + 2) / 153;
+    time->day = (unsigned)(day_of_year - (153 * month_from_march + 2) / 5 + 1);
+    time->month = (unsigned)(month_from_march < 10 ? month_from_march + 3 : month_from_march - 9);
+    time->year = year_of_era + era * 400 + (time->month <= 2 ? 1 : 0);
+}
+
+static void set_clock(int64_t second_of_day, CivilTime *time)
+{
+    time->hour = (unsigned)(second_of_day / 3600);
+    time->minute = (unsigned)(second_of_day / 60 % 60);
+    time->second = (unsigned)(second_of_day % 60);
+}
+
+CivilTime civil_from_filetime(uint64_t filetime)
+{
+    CivilTime time = {};
+    uint64_t seconds = filetime / (uint64_t)TICKS_PER_SECOND;
+    time.ticks = (uint32_t)(filetime % (uint64_t)TICKS_PER_SECOND);
+    set_civil_date((int64_t)(seconds / (uint64_t)SECONDS_PER_DAY) - DAYS_1601_TO_1970, &time);
+    set_clock((int64_t)(seconds % (uint64_t)SECONDS_PER_DAY), &time);
+    return time;
+}
+
+CivilTime civil_from_unix_time(int64_t seconds)
+{
+    CivilTime time = {};
+    int64_t days = seconds / SECONDS_PER_DAY;
+    int64_t second_of_day = seconds % SECONDS_PER_DAY;
+    if (second_of_day < 0) {
+        second_of_day += SECONDS_PER_DAY;
+        --days;
+    }
+    set_civil_date(days, &time);
+    set_clock(second_of_day, &time);
+    return time;
+}
