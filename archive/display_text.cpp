@@ -1,29 +1,84 @@
-// archive/display_text.cpp: bytes from 0x80 up stay as they are, so UTF-8
-// names remain readable.
+// archive/display_text.cpp: the text is read as UTF-8 where it is valid and
+// as single bytes elsewhere, and each character is kept or shown as '?'.
 #include "archive/display_text.h"
 
-static bool is_control(uint8_t byte)
+#include <cstring>
+
+// The character at text, of at most `available` bytes, and its length: a
+// valid UTF-8 sequence (overlong forms and surrogates are not), or else the
+// first byte alone, read as ISO 8859-1.
+static size_t next_character(const uint8_t *text, size_t available, uint32_t *character)
 {
-    return byte < 0x20 || byte == 0x7F;
+    uint8_t lead = text[0];
+    *character = lead;
+    size_t length = 0;
+    uint8_t second_low = 0x80, second_high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        second_low = lead == 0xE0 ? 0xA0 : 0x80;
+        second_high = lead == 0xED ? 0x9F : 0xBF;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        second_low = lead == 0xF0 ? 0x90 : 0x80;
+        second_high = lead == 0xF4 ? 0x8F : 0xBF;
+    }
+    if (length == 0 || available < length || text[1] < second_low || text[1] > second_high)
+        return 1;
+    uint32_t decoded = lead & (0x7F >> length);
+    for (size_t i = 1; i < length; ++i) {
+        if (i > 1 && (text[i] < 0x80 || text[i] > 0xBF))
+            return 1;
+        decoded = decoded << 6 | (text[i] & 0x3F);
+    }
+    *character = decoded;
+    return length;
+}
+
+static bool is_hidden(uint32_t character, bool keep_layout)
+{
+    if (keep_layout && (character == '\n' || character == '\t'))
+        return false;
+    return character < 0x20 || (character >= 0x7F && character <= 0x9F) || character == 0x061C ||
+           character == 0x200E || character == 0x200F ||
+           (character >= 0x202A && character <= 0x202E) ||
+           (character >= 0x2066 && character <= 0x2069);
+}
+
+// Writes the shown form of text[0, length) to out, which may be text
+// itself: out never gets ahead of what has been read. Returns its length.
+static size_t filter(const uint8_t *text, size_t length, uint8_t *out, bool keep_layout)
+{
+    size_t written = 0;
+    size_t at = 0;
+    while (at < length) {
+        uint32_t character;
+        size_t size = next_character(text + at, length - at, &character);
+        if (is_hidden(character, keep_layout)) {
+            out[written++] = '?';
+        } else {
+            for (size_t i = 0; i < size; ++i)
+                out[written++] = text[at + i];
+        }
+        at += size;
+    }
+    return written;
 }
 
 const char *displayed_name(const char *name, bool on_terminal, char *scratch)
 {
     if (!on_terminal)
         return name;
-    char *out = scratch;
-    for (const char *p = name; *p != 0; ++p)
-        *out++ = is_control((uint8_t)*p) ? '?' : *p;
-    *out = 0;
+    size_t shown = filter((const uint8_t *)name, strlen(name), (uint8_t *)scratch, false);
+    scratch[shown] = 0;
     return scratch;
 }
 
-void make_comment_displayable(uint8_t *text, size_t length)
+size_t make_comment_displayable(uint8_t *text, size_t length)
 {
-    for (size_t i = 0; i < length; ++i) {
-        if (text[i] == 0)
-            break; // the zero ends what is shown of the chunk, everywhere
-        if (is_control(text[i]) && text[i] != '\n' && text[i] != '\t')
-            text[i] = '?';
-    }
+    size_t shown = 0;
+    while (shown < length && text[shown] != 0)
+        ++shown;
+    return filter(text, shown, text, true);
 }

@@ -52,7 +52,7 @@ static int print_text(ArchiveInput *in, uint32_t length)
         left -= (uint32_t)delivered;
         size_t kept = remove_carriage_returns(print_buffer, (size_t)delivered);
         if (out_is_terminal)
-            make_comment_displayable(print_buffer, kept);
+            kept = make_comment_displayable(print_buffer, kept);
         print_buffer[kept] = 0;
         out_printf("%s", (const char *)print_buffer);
     }

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""The program's streams against the world: control bytes of archive text
+"""The program's streams against the world: control characters of archive text
 shown as '?' on a terminal only, write errors reported as failures, a broken
 pipe ending quietly, and files that are not archives (a FIFO, a directory)
 answered without a hang."""
@@ -7,6 +7,7 @@ answered without a hang."""
 import argparse
 import os
 import pty
+import re
 import select
 import signal
 import subprocess
@@ -99,6 +100,84 @@ def test_terminal_safety(program, workdir):
     check("long name on a terminal", b"?" + b"n" * 1999 + b"\n", shown)
     check("long name: nothing on the error pipe", b"", err)
     check("long name: exit", 0, code)
+
+    check_each_kind(program, workdir)
+    check_controls_cut_between_chunks(program, workdir)
+
+
+BIDI_CONTROLS = (0x061C, 0x200E, 0x200F, 0x202A, 0x202B, 0x202C, 0x202D, 0x202E, 0x2066,
+                 0x2067, 0x2068, 0x2069)
+# Each kind of character a terminal must not get, and text that stays, as the
+# archive holds it and as a terminal shows it.
+KINDS = (
+    (b"\x1b[2J", b"?[2J"),  # C0
+    (b"\x7f", b"?"),  # DEL
+    (b"\x9bK", b"?K"),  # C1 as a byte alone
+    (b"\xc2\x9bK", b"?K"),  # C1 in UTF-8
+) + tuple((chr(c).encode("utf-8"), b"?") for c in BIDI_CONTROLS) + (
+    (b"\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80", b"\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80"),  # UTF-8
+    (b"caf\xe9", b"caf\xe9"),  # not UTF-8: ISO 8859-1
+    (b"\xe2\x80\xae\xc2\xc2\x9b\x9b\x07\xe9", b"?\xc2???\xe9"),  # a mixture
+)
+
+
+def escaped(raw):
+    return "".join("\\x%02x" % byte for byte in raw)
+
+
+def comments_in(output, kind):
+    """The text of each comment of a kind ("file", "zipfile") that a verbose
+    listing shows."""
+    return re.findall(rb"[-=]+ %s comment begins [-=]+\n(.*?)\n\n[-=]+ %s comment ends [-=]+\n"
+                      % (kind, kind), output, re.S)
+
+
+def check_each_kind(program, workdir):
+    names = [b"k%02d%s.txt" % (i, raw) for i, (raw, _) in enumerate(KINDS)]
+    shown_names = [b"k%02d%s.txt" % (i, shown) for i, (_, shown) in enumerate(KINDS)]
+    comment = b"\n\t".join(raw for raw, _ in KINDS)
+    shown_comment = b"\n\t".join(shown for _, shown in KINDS)
+    text = "".join('member name="%s" packed_size=1 comment="%s"\n'
+                   % (escaped(name), escaped(comment)) for name in names)
+    write_archive(workdir, text + 'end comment="%s"\n' % escaped(comment), "kinds.zip")
+
+    shown, err, code = run_on_terminal(program, ["-1", "kinds.zip"], workdir)
+    check("each kind of name on a terminal", b"".join(n + b"\n" for n in shown_names), shown)
+    check("each kind of name on a terminal: streams", (b"", 0), (err, code))
+    piped = run(program, ["-1", "kinds.zip"], workdir, capture_output=True)
+    check("each kind of name into a pipe", b"".join(n + b"\n" for n in names), piped.stdout)
+
+    shown, err, code = run_on_terminal(program, ["-v", "kinds.zip"], workdir)
+    check("each kind in comments on a terminal", ([shown_comment], [shown_comment] * len(names)),
+          (comments_in(shown, b"zipfile"), comments_in(shown, b"file")))
+    check("each kind of verbose name on a terminal", True,
+          all(b"\n  " + n + b"\n\n" in shown for n in shown_names))
+    check("each kind in comments on a terminal: streams", (b"", 0), (err, code))
+    piped = run(program, ["-v", "kinds.zip"], workdir, capture_output=True)
+    check("each kind in comments into a pipe", ([comment], [comment] * len(names)),
+          (comments_in(piped.stdout, b"zipfile"), comments_in(piped.stdout, b"file")))
+
+
+# Comments are printed in chunks of 2048 bytes: controls cut between two.
+CUT_COMMENTS = (
+    (b"a" * 2047 + b"\xc2\x9bK", b"a" * 2047 + b"\xc2?K"),
+    (b"b" * 2047 + b"\xe2\x80\xae!", b"b" * 2047 + b"\xe2?\xae!"),
+    (b"c" * 2046 + b"\xe2\x80\xae!", b"c" * 2046 + b"\xe2?\xae!"),
+    (b"d" * 2047 + b"\xc3\xa9", b"d" * 2047 + b"\xc3\xa9"),
+)
+
+
+def check_controls_cut_between_chunks(program, workdir):
+    write_archive(workdir, "".join('member name=m%d packed_size=1 comment="%s"\n'
+                                   % (i, escaped(raw)) for i, (raw, _) in enumerate(CUT_COMMENTS))
+                  + "end\n", "cut.zip")
+    shown, _, code = run_on_terminal(program, ["-v", "cut.zip"], workdir)
+    check("comments cut between chunks on a terminal", [s for _, s in CUT_COMMENTS],
+          comments_in(shown, b"file"))
+    check("comments cut between chunks on a terminal: exit", 0, code)
+    piped = run(program, ["-v", "cut.zip"], workdir, capture_output=True)
+    check("comments cut between chunks into a pipe", [raw for raw, _ in CUT_COMMENTS],
+          comments_in(piped.stdout, b"file"))
 
 
 SMALL = "member name=a.txt packed_size=5\nend\n"
