@@ -12,7 +12,11 @@ bytes, option words, ARCSIFT text, filespecs, archive bytes):
   - ZIP64 archives built by the fixture builder (ZIP64_SEEDS): plausible and
     implausible end records and locators, and members' ZIP64 blocks that are
     short, overrun their extra field, come twice or hold 2^64-1, each with
-    no option, with -v and with -lt.
+    no option, with -v and with -lt;
+  - ZIP64 archives run with one read or allocation planned to fail
+    (ZIP64_FAULT_SEEDS), where the countdown lands on the search for the
+    ZIP64 end record or on a member's extra field, which the fuzzer seldom
+    finds by mutating the plan byte.
 
 Matcher seeds (pattern, zero byte, name): the filespecs of the cases paired
 with the names of their members, and a table of awkward patterns.
@@ -68,6 +72,7 @@ ZIP64_SEEDS = [
     TWO_MEMBERS + "zip64record\nzip64locator disk=1 total_disks=2\nend sentinels=yes\n",
     TWO_MEMBERS + "zip64record\nzip64locator total_disks=0\nend sentinels=yes\n",
     TWO_MEMBERS + "zip64locator offset=0x1000\nend sentinels=yes\n",
+    TWO_MEMBERS + "zip64locator offset=0x1000\nend directory_offset=0xFFFFFFFF\n",
     TWO_MEMBERS + "zip64record signature=504b0605\nzip64locator\nend sentinels=yes\n",
     TWO_MEMBERS + "zip64record\nzip64locator\nraw 00000000\nend sentinels=yes\n",
     # Implausible records.
@@ -102,18 +107,40 @@ ZIP64_SEEDS = [
 ]
 ZIP64_OPTIONS = [[], [b"-v"], [b"-lt"]]
 
+# The plan byte of fuzz_program.cpp: the kind of failure in bits 7..5, the
+# countdown less one in bits 4..0.
+ALLOC_REFUSED, READ_REFUSED = 4, 5
+
+
+def planned(kind, countdown):
+    return kind << 5 | (countdown - 1)
+
+
+# The record lies a block before the locator, so the archive (past 2048
+# bytes) is read as: 1 the tail holding the end record, 2 the block at the
+# locator's offset, 3 the tail again, to put the reader back. Allocations:
+# 1 and 2 the buffers, 3 the first member's extra field.
+FAR_RECORD = (TWO_MEMBERS + "zip64record\nhole 2100\nzip64locator\n"
+              "end sentinels=yes comment=\"zip64\"\n")
+ZIP64_FAULT_SEEDS = [
+    (planned(READ_REFUSED, 2), FAR_RECORD),
+    (planned(READ_REFUSED, 3), FAR_RECORD),
+    (planned(ALLOC_REFUSED, 3), BLOCK_MEMBER % "zip64_unpacked=0x100000000 zip64_packed=5"
+     + ZIP64_END),
+]
+
 
 def words_piece(words):
     return b"\0".join(words)
 
 
 def program_seed(options, variable, filespecs, archive, name_without_extension=False,
-                 max_len=None):
+                 max_len=None, plan=0):
     option_piece = words_piece(options)[:PIECE_LIMIT]
     variable_piece = (variable or b"")[:PIECE_LIMIT]
     filespec_piece = words_piece(filespecs)[:PIECE_LIMIT]
     flags = (1 if variable is not None else 0) | (2 if name_without_extension else 0)
-    header = bytes([0, flags, len(option_piece), len(variable_piece), len(filespec_piece)])
+    header = bytes([plan, flags, len(option_piece), len(variable_piece), len(filespec_piece)])
     front = header + option_piece + variable_piece + filespec_piece
     if max_len is not None and len(front) + len(archive) > max_len:
         archive = archive[len(archive) - (max_len - len(front)):]
@@ -152,6 +179,10 @@ def zip64_seeds(max_len):
         archive = zipfixture.build_from_text(text)[1]
         for options in ZIP64_OPTIONS:
             yield program_seed(options, None, [], archive, max_len=max_len)
+    for plan, text in ZIP64_FAULT_SEEDS:
+        archive = zipfixture.build_from_text(text)[1]
+        for options in ZIP64_OPTIONS:
+            yield program_seed(options, None, [], archive, max_len=max_len, plan=plan)
 
 
 def corpus_files():
