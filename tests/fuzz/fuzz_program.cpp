@@ -22,6 +22,10 @@
 // otherwise it would be taken for the archive's name and the run would
 // end at "can't find zipfile" without reading the archive.
 //
+// When the words make a -j run, standard output, captured in memory, must be
+// JSON Lines: every line one complete JSON object, the last one ended by a
+// line feed too (tests/fuzz/json_check.h); anything else is a finding.
+//
 // The regression test compiles this file too (with ARCSIFT_FUZZ_REPLAY,
 // which leaves out the libFuzzer entry point), so a saved finding replays
 // through exactly this decoding.
@@ -35,6 +39,7 @@
 
 #include "cli/entry.h"
 #include "platform/platform.h"
+#include "tests/fuzz/json_check.h"
 
 static const size_t PROGRAM_HEADER_SIZE = 5;
 
@@ -184,6 +189,101 @@ static void write_archive(const std::string &path, const uint8_t *bytes, size_t 
     }
 }
 
+// Whether the words make a -j run, read as the program reads them: the
+// ARCSIFT words come first, a word "-" is passed over, within a word a '-'
+// negates the next letter (across words too), the last format letter wins
+// and a negated one cancels the format; a letter outside 1smlvhtj makes
+// the run print the usage instead.
+static bool asks_for_json(const ProgramInput &input)
+{
+    std::vector<std::string> words;
+    if (input.option_variable_set) {
+        std::string word;
+        for (char c : input.option_variable + " ") {
+            if (c != ' ') {
+                word.push_back(c);
+            } else if (!word.empty()) {
+                words.push_back(word);
+                word.clear();
+            }
+        }
+    }
+    words.insert(words.end(), input.option_words.begin(), input.option_words.end());
+    bool json = false;
+    int negation = 0;
+    for (const std::string &word : words) {
+        if (word == "-")
+            continue;
+        for (size_t i = 1; i < word.size(); ++i) {
+            char letter = word[i];
+            if (letter == '-') {
+                ++negation;
+                continue;
+            }
+            if (std::string("1smlvj").find(letter) != std::string::npos)
+                json = letter == 'j' && negation == 0;
+            else if (letter != 'h' && letter != 't')
+                return false;
+            negation = 0;
+        }
+    }
+    return json;
+}
+
+// Standard output of one run, gathered in memory.
+struct CapturedOutput {
+    FILE *stream;
+    char *bytes;
+    size_t size;
+};
+
+static void start_capture(CapturedOutput *out)
+{
+    out->bytes = nullptr;
+    out->size = 0;
+    out->stream = open_memstream(&out->bytes, &out->size);
+    if (out->stream == nullptr) {
+        perror("open_memstream");
+        abort();
+    }
+}
+
+static void end_capture(CapturedOutput *out)
+{
+    if (fclose(out->stream) != 0) {
+        perror("closing the captured output");
+        abort();
+    }
+    out->stream = nullptr;
+}
+
+// Aborts, showing the line and the place, when the output is not JSON Lines.
+static void check_json_output(const CapturedOutput &out)
+{
+    const uint8_t *bytes = (const uint8_t *)out.bytes;
+    JsonCheck check = check_json_lines(bytes, out.size);
+    if (check.valid)
+        return;
+    size_t line_start = check.offset;
+    while (line_start > 0 && bytes[line_start - 1] != '\n')
+        --line_start;
+    size_t line = 1;
+    for (size_t i = 0; i < line_start; ++i)
+        line += bytes[i] == '\n';
+    fprintf(stderr,
+            "arcsift -j wrote what is not JSON Lines: %s, at byte %zu of %zu (line %zu, "
+            "byte %zu of the line); the line, bytes outside printable ASCII in hexadecimal:\n",
+            check.fault, check.offset, out.size, line, check.offset - line_start);
+    for (size_t i = line_start; i < out.size && bytes[i] != '\n'; ++i) {
+        if (bytes[i] >= 0x20 && bytes[i] < 0x7F)
+            fputc(bytes[i], stderr);
+        else
+            fprintf(stderr, "<%02X>", bytes[i]);
+    }
+    fputc('\n', stderr);
+    abort();
+}
+
 static FILE *null_stream(void)
 {
     static FILE *sink = fopen("/dev/null", "w");
@@ -205,8 +305,9 @@ static bool is_documented_exit_code(int code)
 }
 
 // Runs one decoded input through arcsift_main and returns its exit code.
-// Aborts (a finding) on an exit code outside the program's table, and on
-// "no memory for the buffers" when no allocation was planned to fail.
+// Aborts (a finding) on an exit code outside the program's table, on
+// "no memory for the buffers" when no allocation was planned to fail, and
+// on a -j run whose standard output is not JSON Lines.
 static int run_program_input(const uint8_t *data, size_t size)
 {
     ProgramInput input = decode_program_input(data, size);
@@ -237,7 +338,9 @@ static int run_program_input(const uint8_t *data, size_t size)
         unsetenv("ARCSIFT");
     FILE *saved_out = platform_out;
     FILE *saved_err = platform_err;
-    platform_out = null_stream();
+    CapturedOutput output;
+    start_capture(&output);
+    platform_out = output.stream;
     platform_err = null_stream();
     platform_faults = input.faults;
 
@@ -246,6 +349,7 @@ static int run_program_input(const uint8_t *data, size_t size)
     platform_faults = PlatformFaults{};
     platform_out = saved_out;
     platform_err = saved_err;
+    end_capture(&output);
     if (had_variable)
         setenv("ARCSIFT", saved_variable.c_str(), 1);
     else
@@ -259,6 +363,9 @@ static int run_program_input(const uint8_t *data, size_t size)
         fprintf(stderr, "arcsift_main returned 4 (no memory) with no allocation planned to fail\n");
         abort();
     }
+    if (asks_for_json(input))
+        check_json_output(output);
+    free(output.bytes);
     return code;
 }
 

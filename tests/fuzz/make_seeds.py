@@ -4,19 +4,24 @@
 Program seeds, in the layout that fuzz_program.cpp decodes (five header
 bytes, option words, ARCSIFT text, filespecs, archive bytes):
   - every tests/e2e/*.case: its archive as the fixture builder makes it,
-    its option words, its filespecs and its ARCSIFT value;
-  - every file of the shared corpus, once with no option and once with -v
-    (the verbose report reads the most of each member). A file longer than
-    the fuzzer's input limit keeps its last bytes, where the end record and
-    the central directory are;
+    its option words, its filespecs and its ARCSIFT value; and the same
+    again with -j after its option words, which makes it a JSON listing;
+  - every file of the shared corpus, once with no option, once with -v
+    (the verbose report reads the most of each member) and once with -j.
+    A file longer than the fuzzer's input limit keeps its last bytes, where
+    the end record and the central directory are;
   - ZIP64 archives built by the fixture builder (ZIP64_SEEDS): plausible and
     implausible end records and locators, and members' ZIP64 blocks that are
     short, overrun their extra field, come twice or hold 2^64-1, each with
-    no option, with -v and with -lt;
+    no option, with -v, with -lt and with -j;
   - ZIP64 archives run with one read or allocation planned to fail
     (ZIP64_FAULT_SEEDS), where the countdown lands on the search for the
     ZIP64 end record or on a member's extra field, which the fuzzer seldom
     finds by mutating the plan byte.
+  - archives for the JSON listing (JSON_SEEDS): text that must be escaped or
+    is not UTF-8, records longer than the writer's buffer, extra fields
+    that overrun, dates that are none, filespecs that match nothing, each
+    with -j, and with ARCSIFT=-j for a -l on the command line that wins.
 
 Matcher seeds (pattern, zero byte, name): the filespecs of the cases paired
 with the names of their members, and a table of awkward patterns.
@@ -105,7 +110,35 @@ ZIP64_SEEDS = [
     BLOCK_MEMBER % "zip64_unpacked=0x100000000 zip64_packed=0x100000000 method=8" + TWO_MEMBERS
     + ZIP64_END,
 ]
-ZIP64_OPTIONS = [[], [b"-v"], [b"-lt"]]
+ZIP64_OPTIONS = [[], [b"-v"], [b"-lt"], [b"-j"]]
+
+# Archives for the -j listing, with the filespecs of the run. Text is given
+# in the fixture builder's escapes: controls, quotes and backslashes, DEL
+# and C1 controls, UTF-8 that is well formed or not (with and without the
+# UTF-8 flag), code page 437; a name and a comment each longer than the
+# JSON writer's 4096-byte buffer once escaped.
+CONTROLS = "".join("\\x%02x" % b for b in list(range(0x20)) + [0x7F]) + '\\"\\\\/'
+JSON_SEEDS = [
+    ('member name="%s" comment="%s"\nend comment="%s"\n' % (CONTROLS, CONTROLS, CONTROLS), []),
+    ('member name="caf\\xc3\\xa9 \\xe2\\x82\\xac \\xf0\\x9f\\x98\\x80 \\xc2\\x85 '
+     '\\xf4\\x8f\\xbf\\xbf" flags=0x800 comment="\\xc2\\x9f\\xef\\xbb\\xbf"\nend\n', []),
+    ('member name="\\xc3\\x28 \\xed\\xa0\\x80 \\xf4\\x90\\x80\\x80 \\xc0\\xaf \\xe2\\x82" '
+     'flags=0x800\nmember name="\\x80\\x9b\\xe1\\xfe\\xff\\xf0\\x9f"\n'
+     'end comment="\\xff\\xfe\\x80"\n', []),
+    ('member name="%s" comment="%s"\nend\n' % ('\\"' * 3000, "\\x01" * 2000), []),
+    ('member name="%s"\nend comment="%s"\n' % ("\\xe9" * 5000, "\\\\" * 5000), []),
+    # Extra fields: two blocks, one that overruns, one too short for a header.
+    ("member name=a extra=5455050003aabbccdd0100080005000000000000000a00\n"
+     "member name=b extra=ffff2000aabb\nmember name=c extra=010203\nend\n", []),
+    # Dates that are none, DOS attributes, methods with and without a subtype.
+    ("member name=d dos_date=0 dos_time=0xffff\n"
+     "member name=e dos_date=%d host=0 external_attributes=0x3f\n"
+     "member name=f method=6 flags=6\nmember name=g method=8 flags=0x0f\n"
+     "member name=h method=99 version=63 host=30 internal_attributes=0xffff\nend\n"
+     % ((21 << 9) | (2 << 5) | 30), []),
+    # Filespecs: one that matches, ones that match nothing, not UTF-8 either.
+    ("member name=x.txt\nmember name=y.c\nend\n", [b"*.c", b"none\xff", b'q"\\']),
+]
 
 # The plan byte of fuzz_program.cpp: the kind of failure in bits 7..5, the
 # countdown less one in bits 4..0.
@@ -172,6 +205,16 @@ def case_seeds(max_len):
                  for kind, keys in description.pieces if kind == "member"]
         yield (program_seed(options, variable, filespecs, archive, bare_name, max_len),
                [(filespec, name) for filespec in filespecs for name in names])
+        yield (program_seed(options + [b"-j"], variable, filespecs, archive, bare_name, max_len),
+               [])
+
+
+def json_seeds(max_len):
+    for text, filespecs in JSON_SEEDS:
+        archive = zipfixture.build_from_text(text)[1]
+        yield program_seed([b"-j"], None, filespecs, archive, max_len=max_len)
+        yield program_seed([b"-l"], b"-j", filespecs, archive, max_len=max_len)
+        yield program_seed([b"-j"], b"-l", filespecs, archive, max_len=max_len)
 
 
 def zip64_seeds(max_len):
@@ -211,11 +254,14 @@ def main():
     for path in corpus_files():
         with open(path, "rb") as f:
             archive = f.read()
-        for words in ([], [b"-v"]):
+        for words in ([], [b"-v"], [b"-j"]):
             write_seed(options.program_dir,
                        program_seed(words, None, [], archive, max_len=options.max_len))
             program_count += 1
     for seed in zip64_seeds(options.max_len):
+        write_seed(options.program_dir, seed)
+        program_count += 1
+    for seed in json_seeds(options.max_len):
         write_seed(options.program_dir, seed)
         program_count += 1
     for pattern, name in MATCHER_PAIRS:

@@ -54,6 +54,10 @@ std::vector<ProgramReplayCase> program_replay_cases()
         {"option word x is read as -x, an invalid letter",
          program_input(0, 0, "x", "", "", empty_archive), 10},
         {"option word l is read as -l", program_input(0, 0, "l", "", "", empty_archive), 1},
+        {"option word j is read as -j: JSON Lines, checked",
+         program_input(0, 0, "j", "", "", empty_archive), 1},
+        {"-j with the buffers refused: the diagnostic record, checked",
+         program_input(ALLOC_FIRST, 0, "j", "", "", empty_archive), 4},
         {"a zero byte separates option words: -l and -Q",
          program_input(0, 0, std::string("l\0Q", 3), "", "", empty_archive), 10},
         {"ARCSIFT set: its word q is read as -q",
@@ -81,6 +85,43 @@ TEST(FuzzProgramInput, DecodesIntoTheRunItNames)
 {
     for (const ProgramReplayCase &c : program_replay_cases()) {
         EXPECT_EQ(run_program_input((const uint8_t *)c.input.data(), c.input.size()), c.exit_code)
+            << c.what;
+    }
+}
+
+struct JsonRunCase {
+    const char *what;
+    std::string options;
+    uint8_t flags;
+    std::string variable;
+    bool json;
+};
+
+// Each row agrees with what the program prints for those words.
+TEST(FuzzProgramInput, KnowsWhichRunsAreJsonRuns)
+{
+    const JsonRunCase cases[] = {
+        {"j", "j", 0, "", true},
+        {"the last format letter wins: -l -j", std::string("l\0j", 3), 0, "", true},
+        {"the last format letter wins: -j -l", std::string("j\0l", 3), 0, "", false},
+        {"a word that has its '-' already", "-j", 0, "", true},
+        {"a negated j cancels the format", "--j", 0, "", false},
+        {"a negation carried to the next word", std::string("--\0j", 4), 0, "", false},
+        {"a '-' that negates nothing", "j-", 0, "", true},
+        {"h and t keep the format", "jt-h", 0, "", true},
+        {"a letter outside the options: the usage", "jx", 0, "", false},
+        {"the word - is passed over", std::string("j\0-", 3), 0, "", true},
+        {"no option at all", "", 0, "", false},
+        {"ARCSIFT -j, overridden by -l", "l", VARIABLE_SET, "j", false},
+        {"ARCSIFT -l, overridden by -j", "j", VARIABLE_SET, "l", true},
+        {"ARCSIFT -l -j", "", VARIABLE_SET, "l j", true},
+        {"ARCSIFT -j  -l", "", VARIABLE_SET, "j  l", false},
+        {"ARCSIFT unset: its j is not read", "", 0, "j", false},
+    };
+    for (const JsonRunCase &c : cases) {
+        std::string input = program_input(0, c.flags, c.options, c.variable, "", empty_archive);
+        EXPECT_EQ(asks_for_json(decode_program_input((const uint8_t *)input.data(), input.size())),
+                  c.json)
             << c.what;
     }
 }
