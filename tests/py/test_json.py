@@ -16,9 +16,10 @@ and on an archive that does not exist. For each run:
     diagnostics, then not_found records and the totals record when the
     walk reaches the end of the directory; the totals add up the members;
   - standard error and the exit code equal those of the same run with -l;
-    with both streams in one pipe, each diagnostic record stands right
-    behind its message on standard error, and nothing else is on standard
-    error; the exit code is the largest of the diagnostics';
+    with both streams on one terminal (where standard output goes out line
+    by line), each diagnostic record stands right behind its message on
+    standard error, and nothing else is on standard error; the exit code is
+    the largest of the diagnostics';
   - -h and -t change nothing.
 The schema's kinds are exactly those that the sources hand to diagnose()
 and diagnose_quietly().
