@@ -20,7 +20,9 @@ and on an archive that does not exist. For each run:
     by line), each diagnostic record stands right behind its message on
     standard error, and nothing else is on standard error; the exit code is
     the largest of the diagnostics';
-  - -h and -t change nothing.
+  - -h and -t change nothing;
+  - the run ends with one of the program's exit codes and no sanitizer
+    report.
 The schema's kinds are exactly those that the sources hand to diagnose()
 and diagnose_quietly().
 
@@ -474,7 +476,8 @@ def check_run(run, quiet):
     reason) where checked tells that zipfile stood for the archive."""
     where = run["label"]
     code, out, err = execute(run, ["-j"])
-    problems = []
+    crash = test_corpus.smoke_problem(code, err)
+    problems = ["%s: %s" % (where, crash)] if crash else []
     records = parse_stream(out, where, problems)
     text_code, _, text_err = execute(run, ["-l"])
     if (code, err) != (text_code, text_err):
