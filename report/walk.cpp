@@ -197,6 +197,8 @@ static void print_json_closing_records(const WalkTotals *totals, bool nothing_se
                                        const ListingOptions *options)
 {
     if (!options->all_files && nothing_selected) {
+        diagnose_quietly("nothing_selected", RESULT_WARNING,
+                         "no member was selected by the filespecs");
         for (int i = 0; i < options->filespec_count; ++i)
             json_print_not_found(options->filespecs[i]);
     }

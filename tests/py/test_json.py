@@ -324,8 +324,10 @@ def extra_blocks(extra):
         malformed = size > len(extra) - at - 4
         blocks.append((block_id, size, malformed))
         if malformed:
-            break
+            return blocks
         at += 4 + size
+    if at < len(extra):  # too few bytes left for a block header
+        blocks.append((None, None, True))
     return blocks
 
 
@@ -516,7 +518,9 @@ def case_run(program, case_path, scratch):
     if description.write_file:
         zipfixture.write_archive(description, os.path.join(workdir, description.file_name))
     words = description.args
-    first = next(i for i, word in enumerate(words) if not word.startswith("-"))
+    first = next((i for i, word in enumerate(words) if not word.startswith("-")), None)
+    if first is None:
+        return None  # a case about the options alone: no archive to list
     path = os.path.join(workdir, words[first])
     return {"label": "e2e/" + name, "program": program, "cwd": workdir,
             "env": description.env, "archive": words[first].encode(),
@@ -534,6 +538,8 @@ def build_and_check(task, quiet):
     kind, program, argument, scratch = task
     try:
         run = case_run(program, argument, scratch) if kind == "case" else argument
+        if run is None:
+            return [], 0, [], False, None
         return check_run(run, quiet)
     except (OSError, ValueError, subprocess.TimeoutExpired, zipfixture.FixtureError) as error:
         label = argument if kind == "case" else argument["label"]
