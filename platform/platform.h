@@ -36,8 +36,14 @@ FILE *platform_open(const char *path);
 // Reads up to count bytes from the absolute position; returns the count
 // delivered, less only at the end of the file or on a read error (0 when
 // nothing could be read, also for a negative position). One system call
-// positions and reads, which halves the calls of a backward search.
+// positions and reads; a regular file is read in 64 KiB-aligned pieces, of
+// which the one last read is kept, so reading it block by block, forward or
+// backward, takes one system call per 64 KiB. Each call counts as one read
+// for the planned faults, however it is served.
 size_t platform_read_at(FILE *file, int64_t position, void *destination, size_t count);
+
+// The read system calls made so far, for tests of how a file is read.
+extern long platform_system_reads;
 
 void platform_close(FILE *file);
 
