@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 PlatformFaults platform_faults;
@@ -320,6 +321,52 @@ void err_report_errno(const char *text)
     const char *description = strerror(errno);
     hand_over_gathered();
     fprintf(platform_err, "%s: %s\n", text, description);
+}
+
+int64_t platform_clock_ms(void)
+{
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return (int64_t)now.tv_sec * 1000 + now.tv_nsec / 1000000;
+}
+
+// The widest status line shown since the last was cleared: a shorter one
+// and the clearing blank all of it.
+static size_t status_width = 0;
+
+static void write_blanks(size_t count)
+{
+    static const char blanks[] = "                                ";
+    while (count > 0) {
+        size_t now = count < sizeof blanks - 1 ? count : sizeof blanks - 1;
+        fwrite(blanks, 1, now, platform_err);
+        count -= now;
+    }
+}
+
+void err_show_status(const char *format, ...)
+{
+    hand_over_gathered();
+    fputc('\r', platform_err);
+    va_list arguments;
+    va_start(arguments, format);
+    int written = vfprintf(platform_err, format, arguments);
+    va_end(arguments);
+    size_t width = written > 0 ? (size_t)written : 0;
+    if (width < status_width)
+        write_blanks(status_width - width);
+    else
+        status_width = width;
+}
+
+void err_clear_status(void)
+{
+    if (status_width == 0)
+        return;
+    fputc('\r', platform_err);
+    write_blanks(status_width);
+    fputc('\r', platform_err);
+    status_width = 0;
 }
 
 bool platform_is_terminal(FILE *stream)

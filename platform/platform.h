@@ -80,6 +80,17 @@ int err_printf(const char *format, ...) __attribute__((format(printf, 1, 2)));
 // break, to the error stream.
 void err_report_errno(const char *text);
 
+// Milliseconds of a clock that only moves forward (not the time of day).
+int64_t platform_clock_ms(void);
+
+// A status line on the error stream, meant for a terminal: each call
+// rewrites it in place (a carriage return, the text, no line break, blanks
+// over what a longer one left). err_clear_status blanks it and puts the
+// cursor back at its start, so what follows begins on a clean line; without
+// a line shown it writes nothing.
+void err_show_status(const char *format, ...) __attribute__((format(printf, 1, 2)));
+void err_clear_status(void);
+
 // True when the stream is a terminal.
 bool platform_is_terminal(FILE *stream);
 
