@@ -10,4 +10,6 @@
 // remaining the bytes loaded from the signature on. Returns RESULT_ERROR
 // after writing its message when no signature is found (also when a read
 // delivers fewer bytes than asked); the reader is then of no further use.
+// When the error stream is a terminal, a search that runs for more than a
+// second shows its progress there, on a line blanked before it returns.
 int find_end_record(ArchiveInput *in);

@@ -1,30 +1,35 @@
 /* bench/floor_search.c: the least a backward search for the
  * end-of-central-directory signature can cost on this machine. It reads the
- * file from its end to its start in 2048-byte pread calls at multiples of
- * 2048 (a shorter tail first), finds each 'P' with memrchr and compares the
- * four bytes behind it with memcmp; three bytes of each block are carried
- * behind the next one so that a signature straddling two blocks is seen.
+ * file from its end to its start in pread calls of one block size at
+ * multiples of it (a shorter tail first), finds each 'P' with memrchr and
+ * compares the four bytes behind it with memcmp; three bytes of each block
+ * are carried behind the next one so that a signature straddling two blocks
+ * is seen.
  *
- *   floor_search FILE
+ *   floor_search FILE [BLOCK]
  *
+ * BLOCK is the size of each read, 2048 (the default) up to 65536 bytes.
  * Prints "none" when the file holds no signature, else "found at N" with
- * the offset of the last one; exits 0 either way (2 on a read error).
+ * the offset of the last one; exits 0 either way (2 on a read error or a
+ * bad argument).
  */
 #define _GNU_SOURCE
 #include <fcntl.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-enum { BLOCK_SIZE = 2048, CARRIED = 3 };
+enum { DEFAULT_BLOCK = 2048, LARGEST_BLOCK = 65536, CARRIED = 3 };
 
 static const unsigned char signature[4] = {0x50, 0x4B, 0x05, 0x06};
 
 int main(int argc, char **argv)
 {
-    if (argc != 2) {
-        fprintf(stderr, "usage: floor_search FILE\n");
+    long block = argc == 3 ? strtol(argv[2], NULL, 10) : DEFAULT_BLOCK;
+    if (argc < 2 || argc > 3 || block < 1 || block > LARGEST_BLOCK) {
+        fprintf(stderr, "usage: floor_search FILE [BLOCK]\n");
         return 2;
     }
     int fd = open(argv[1], O_RDONLY);
@@ -33,11 +38,11 @@ int main(int argc, char **argv)
         perror(argv[1]);
         return 2;
     }
-    static unsigned char area[BLOCK_SIZE + CARRIED];
+    static unsigned char area[LARGEST_BLOCK + CARRIED];
     long long end = (long long)info.st_size;
-    long long start = end - end % BLOCK_SIZE;
+    long long start = end - end % block;
     if (start == end && end > 0)
-        start -= BLOCK_SIZE;
+        start -= block;
     size_t carried = 0;
     while (end > 0) {
         size_t length = (size_t)(end - start);
@@ -58,9 +63,9 @@ int main(int argc, char **argv)
             span = index;
         }
         carried = length < CARRIED ? length : CARRIED;
-        memmove(area + BLOCK_SIZE, area, carried);
+        memmove(area + block, area, carried);
         end = start;
-        start -= BLOCK_SIZE;
+        start -= block;
     }
     printf("none\n");
     close(fd);

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 PlatformFaults platform_faults;
@@ -69,6 +70,31 @@ bool platform_stat(const char *path, PathStatus *status)
 // reads as if it ended at shrink_to_size.
 static bool shrunk = false;
 
+// A backward search asks for one 2048-byte block after the other, from the
+// end of the file to its start; a system call for each was most of what
+// such a search cost. The window holds the
+// 64 KiB-aligned piece of the open file around the block asked for, so a
+// scan in either direction makes one system call per 64 KiB. Only a regular
+// file is read this way: a FIFO or a device may deliver less than asked, and
+// position means nothing to it. The window holds what the file held when it
+// was loaded, like the reader's own block, and is forgotten when a file is
+// opened or closed.
+enum { WINDOW_SIZE = 65536 };
+static uint8_t window[WINDOW_SIZE];
+static const FILE *window_file = nullptr; // the open regular file, or none
+static int64_t window_start = 0;
+static size_t window_length = 0;        // bytes loaded
+static bool window_reaches_end = false; // the load stopped at the end of the file
+
+long platform_system_reads = 0;
+
+static void forget_window(void)
+{
+    window_file = nullptr;
+    window_length = 0;
+    window_reaches_end = false;
+}
+
 FILE *platform_open(const char *path)
 {
     if (fault_now(&platform_faults.open_fails_at)) {
@@ -89,6 +115,11 @@ FILE *platform_open(const char *path)
         return nullptr;
     }
     shrunk = false;
+    struct stat info;
+    bool regular = fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode);
+    forget_window();
+    if (regular)
+        window_file = file;
     return file;
 }
 
@@ -103,22 +134,63 @@ static size_t clamp_to_shrunk_size(int64_t position, size_t count)
     return left < count ? (size_t)left : count;
 }
 
+// Reads up to count bytes from position on: less only at the end of the file
+// (then *at_end is set) or on a read error.
+static size_t read_fully(int descriptor, int64_t position, void *destination, size_t count,
+                         bool *at_end)
+{
+    size_t delivered = 0;
+    *at_end = false;
+    // A FIFO or a signal may deliver less than asked before the end.
+    while (delivered < count) {
+        ++platform_system_reads;
+        ssize_t got = pread(descriptor, (char *)destination + delivered, count - delivered,
+                            (off_t)(position + (int64_t)delivered));
+        if (got < 0 && errno == EINTR)
+            continue;
+        *at_end = got == 0;
+        if (got <= 0)
+            break;
+        delivered += (size_t)got;
+    }
+    return delivered;
+}
+
+// Serves a request that lies inside one 64 KiB-aligned piece of the file.
+static size_t read_through_window(int descriptor, int64_t position, uint8_t *destination,
+                                  size_t count)
+{
+    int64_t start = position - position % WINDOW_SIZE;
+    size_t offset = (size_t)(position - start);
+    bool loaded_now = false;
+    if (start != window_start || (!window_reaches_end && offset + count > window_length)) {
+        window_start = start;
+        window_length = read_fully(descriptor, start, window, WINDOW_SIZE, &window_reaches_end);
+        loaded_now = true;
+    }
+    size_t there = window_length > offset ? window_length - offset : 0;
+    size_t taken = there < count ? there : count;
+    memcpy(destination, window + offset, taken);
+    if (taken == count || (loaded_now && window_reaches_end))
+        return taken;
+    // Behind the end the window saw (the file may have grown since), or
+    // behind a read error in it: those bytes are read afresh.
+    bool at_end = false;
+    return taken + read_fully(descriptor, position + (int64_t)taken, destination + taken,
+                              count - taken, &at_end);
+}
+
 size_t platform_read_at(FILE *file, int64_t position, void *destination, size_t count)
 {
     if (fault_now(&platform_faults.read_fails_at) || position < 0)
         return 0;
     count = clamp_to_shrunk_size(position, count);
-    size_t delivered = 0;
-    // A FIFO or a signal may deliver less than asked before the end.
-    while (delivered < count) {
-        ssize_t got = pread(fileno(file), (char *)destination + delivered, count - delivered,
-                            (off_t)(position + (int64_t)delivered));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            break;
-        delivered += (size_t)got;
-    }
+    size_t delivered;
+    bool at_end = false;
+    if (count > 0 && file == window_file && count <= WINDOW_SIZE - (size_t)(position % WINDOW_SIZE))
+        delivered = read_through_window(fileno(file), position, (uint8_t *)destination, count);
+    else
+        delivered = read_fully(fileno(file), position, destination, count, &at_end);
     if (fault_now(&platform_faults.shrink_after_reads))
         shrunk = true;
     return delivered;
@@ -131,6 +203,7 @@ bool platform_is_positionable(FILE *file)
 
 void platform_close(FILE *file)
 {
+    forget_window();
     fclose(file);
     shrunk = false;
 }
@@ -265,6 +338,52 @@ void err_report_errno(const char *text)
     const char *description = strerror(errno);
     hand_over_gathered();
     fprintf(platform_err, "%s: %s\n", text, description);
+}
+
+int64_t platform_clock_ms(void)
+{
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return (int64_t)now.tv_sec * 1000 + now.tv_nsec / 1000000;
+}
+
+// The widest status line shown since the last was cleared: a shorter one
+// and the clearing blank all of it.
+static size_t status_width = 0;
+
+static void write_blanks(size_t count)
+{
+    static const char blanks[] = "                                ";
+    while (count > 0) {
+        size_t now = count < sizeof blanks - 1 ? count : sizeof blanks - 1;
+        fwrite(blanks, 1, now, platform_err);
+        count -= now;
+    }
+}
+
+void err_show_status(const char *format, ...)
+{
+    hand_over_gathered();
+    fputc('\r', platform_err);
+    va_list arguments;
+    va_start(arguments, format);
+    int written = vfprintf(platform_err, format, arguments);
+    va_end(arguments);
+    size_t width = written > 0 ? (size_t)written : 0;
+    if (width < status_width)
+        write_blanks(status_width - width);
+    else
+        status_width = width;
+}
+
+void err_clear_status(void)
+{
+    if (status_width == 0)
+        return;
+    fputc('\r', platform_err);
+    write_blanks(status_width);
+    fputc('\r', platform_err);
+    status_width = 0;
 }
 
 bool platform_is_terminal(FILE *stream)

@@ -36,8 +36,14 @@ FILE *platform_open(const char *path);
 // Reads up to count bytes from the absolute position; returns the count
 // delivered, less only at the end of the file or on a read error (0 when
 // nothing could be read, also for a negative position). One system call
-// positions and reads, which halves the calls of a backward search.
+// positions and reads; a regular file is read in 64 KiB-aligned pieces, of
+// which the one last read is kept, so reading it block by block, forward or
+// backward, takes one system call per 64 KiB. Each call counts as one read
+// for the planned faults, however it is served.
 size_t platform_read_at(FILE *file, int64_t position, void *destination, size_t count);
+
+// The read system calls made so far, for tests of how a file is read.
+extern long platform_system_reads;
 
 void platform_close(FILE *file);
 
@@ -79,6 +85,17 @@ int err_printf(const char *format, ...) __attribute__((format(printf, 1, 2)));
 // Writes text, a colon, a blank and the description of errno, then a line
 // break, to the error stream.
 void err_report_errno(const char *text);
+
+// Milliseconds of a clock that only moves forward (not the time of day).
+int64_t platform_clock_ms(void);
+
+// A status line on the error stream, meant for a terminal: each call
+// rewrites it in place (a carriage return, the text, no line break, blanks
+// over what a longer one left). err_clear_status blanks it and puts the
+// cursor back at its start, so what follows begins on a clean line; without
+// a line shown it writes nothing.
+void err_show_status(const char *format, ...) __attribute__((format(printf, 1, 2)));
+void err_clear_status(void);
 
 // True when the stream is a terminal.
 bool platform_is_terminal(FILE *stream);

@@ -13,6 +13,7 @@ import signal
 import subprocess
 import sys
 import tempfile
+import time
 import tty
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -269,12 +270,79 @@ def test_files_that_are_not_archives(program, workdir):
     check("directory named like an archive: exit", 2, result.returncode)
 
 
+def run_with_terminal_errors(program, args, workdir):
+    """Standard error on a raw pseudo-terminal, standard output in a pipe."""
+    master, slave = pty.openpty()
+    tty.setraw(slave)
+    process = subprocess.Popen([program] + args, cwd=workdir, stdin=subprocess.DEVNULL,
+                               stdout=subprocess.PIPE, stderr=slave, env=clean_env())
+    os.close(slave)
+    shown = b""
+    while True:
+        ready, _, _ = select.select([master], [], [], 60)
+        if not ready:
+            break
+        try:
+            chunk = os.read(master, 65536)
+        except OSError:  # the terminal closes with the program
+            break
+        if not chunk:
+            break
+        shown += chunk
+    out = process.stdout.read()
+    code = process.wait(timeout=10)
+    os.close(master)
+    return shown, out, code
+
+
+PROGRESS_LINE = rb"\rarcsift:  searching no\?end\.zip for an end-of-central-directory record: \d+%"
+PROGRESS_THEN_BLANKS = re.compile(rb"((?:%s)+)\r( +)\r(.*)" % PROGRESS_LINE, re.S)
+
+
+def test_search_progress(program, workdir):
+    # Gigabytes of holes and no end record: reading them takes seconds. The
+    # name's tab is shown as '?' on the progress line, as in archive names.
+    name = "no\tend.zip"
+    path = os.path.join(workdir, name)
+    size = 8 << 30
+    for _ in range(2):
+        with open(path, "wb") as holes:
+            holes.truncate(size)
+        started = time.monotonic()
+        shown, out, code = run_with_terminal_errors(program, [name], workdir)
+        # A machine that searched the file before a second had passed owes
+        # no progress line: the same once more on a larger (and new) file.
+        if b"%" in shown or time.monotonic() - started > 1.5:
+            break
+        os.remove(path)
+        size *= 4
+    message = (NOT_FOUND % name).encode()
+    found = PROGRESS_THEN_BLANKS.fullmatch(shown)
+    check("progress: lines rewritten in place, blanked, then the message", True,
+          found is not None)
+    if found is not None:
+        lines = found.group(1).split(b"\r")[1:]
+        percents = [int(line[line.rindex(b" ") + 1:-1]) for line in lines]
+        check("progress: percentages of the file, never falling", True,
+              percents == sorted(percents) and percents[-1] <= 100)
+        check("progress: the blanks cover the longest line", max(map(len, lines)),
+              len(found.group(2)))
+        check("progress: the usual message follows", message, found.group(3))
+    check("progress: standard output", b"", out)
+    check("progress: exit", 2, code)
+
+    piped = subprocess.run([program, name], cwd=workdir, stdin=subprocess.DEVNULL,
+                           env=clean_env(), capture_output=True, timeout=300)
+    check("progress: none into a pipe", message, piped.stderr)
+    check("progress: none into a pipe, exit", 2, piped.returncode)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True)
     program = os.path.abspath(parser.parse_args().program)
     for test in (test_terminal_safety, test_write_errors, test_broken_pipe,
-                 test_files_that_are_not_archives):
+                 test_files_that_are_not_archives, test_search_progress):
         with tempfile.TemporaryDirectory() as workdir:
             test(program, workdir)
     print("streams: %s" % ("ok" if not failures else "%d failures" % len(failures)))
