@@ -15,6 +15,29 @@ static bool is_letter(uint8_t byte)
     return (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z');
 }
 
+// Whether the byte can matter to a hazard of the name: a separator, a dot,
+// a control byte. Most bytes of most names cannot; a table decides.
+struct NotableBytes {
+    bool notable[256];
+    constexpr NotableBytes() : notable()
+    {
+        for (int byte = 0; byte < 0x20; ++byte)
+            notable[byte] = true;
+        notable[0x7F] = notable['/'] = notable['\\'] = notable['.'] = true;
+    }
+};
+static constexpr NotableBytes notable_bytes;
+
+static bool is_notable(uint8_t byte)
+{
+    return notable_bytes.notable[byte];
+}
+
+static bool is_parent_component(const uint8_t *name, size_t start, size_t end)
+{
+    return end - start == 2 && name[start] == '.' && name[start + 1] == '.';
+}
+
 static unsigned name_hazards(const uint8_t *name, size_t length)
 {
     unsigned hazards = 0;
@@ -22,20 +45,22 @@ static unsigned name_hazards(const uint8_t *name, size_t length)
         (length > 1 && is_letter(name[0]) && name[1] == ':'))
         hazards |= HAZARD_ABSOLUTE;
     size_t component_start = 0;
-    for (size_t i = 0; i <= length; ++i) {
-        if (i == length || is_separator(name[i])) {
-            if (i - component_start == 2 && name[component_start] == '.' &&
-                name[component_start + 1] == '.')
+    for (size_t i = 0; i < length; ++i) {
+        uint8_t byte = name[i];
+        if (!is_notable(byte))
+            continue;
+        if (is_separator(byte)) {
+            if (is_parent_component(name, component_start, i))
                 hazards |= HAZARD_PARENT;
             component_start = i + 1;
         }
-        if (i == length)
-            break;
-        if (name[i] == '\\')
+        if (byte == '\\')
             hazards |= HAZARD_BACKSLASH;
-        if (name[i] < 0x20 || name[i] == 0x7F)
+        if (byte < 0x20 || byte == 0x7F)
             hazards |= HAZARD_CONTROL;
     }
+    if (is_parent_component(name, component_start, length))
+        hazards |= HAZARD_PARENT;
     return hazards;
 }
 

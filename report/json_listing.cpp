@@ -228,8 +228,9 @@ static bool is_leap_year(unsigned year)
     return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
 }
 
-// "1992-08-20T14:03:16", or nullptr when the fields make no date.
-static const char *iso_datetime(uint16_t dos_date, uint16_t dos_time, char text[24])
+// "1992-08-20T14:03:16" with its quotes, or null when the fields make no
+// date.
+static char *put_iso_datetime(char *at, uint16_t dos_date, uint16_t dos_time)
 {
     static const unsigned month_days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     unsigned day = dos_date & 0x1FU, month = (dos_date >> 5) & 0x0FU;
@@ -237,91 +238,127 @@ static const char *iso_datetime(uint16_t dos_date, uint16_t dos_time, char text[
     unsigned hour = (dos_time >> 11) & 0x1FU, minute = (dos_time >> 5) & 0x3FU;
     unsigned second = (dos_time & 0x1FU) * 2;
     if (month < 1 || month > 12 || day < 1 || hour > 23 || minute > 59 || second > 59)
-        return nullptr;
+        return PUT_LITERAL(at, "null");
     unsigned days = month_days[month - 1] + (month == 2 && is_leap_year(year) ? 1 : 0);
     if (day > days)
-        return nullptr;
-    char *at = put_unsigned(text, year, 4, '0');
+        return PUT_LITERAL(at, "null");
+    at = put_unsigned(put_char(at, '"'), year, 4, '0');
     at = put_two_digits(put_char(at, '-'), month);
     at = put_two_digits(put_char(at, '-'), day);
     at = put_two_digits(put_char(at, 'T'), hour);
     at = put_two_digits(put_char(at, ':'), minute);
-    *put_two_digits(put_char(at, ':'), second) = 0;
-    return text;
+    return put_char(put_two_digits(put_char(at, ':'), second), '"');
 }
 
-static void put_origin(JsonWriter *w, const CentralEntry *entry)
+// The member record's fixed part is built in place, as the text listings
+// build their lines: it is most of every record, and the program's own
+// texts in it (table names, permission letters) need no escaping.
+static char *put_boolean(char *at, bool value)
+{
+    return value ? PUT_LITERAL(at, "true") : PUT_LITERAL(at, "false");
+}
+
+static char *put_quoted(char *at, const char *text)
+{
+    return put_char(put_text(put_char(at, '"'), text), '"');
+}
+
+// {"version":"2.0","host":3,"host_name":"Unix"}
+static char *put_version_object(char *at, const uint8_t version[2])
+{
+    at = PUT_LITERAL(at, "{\"version\":\"");
+    at = put_unsigned(at, version[0] / 10U, 0, ' ');
+    at = put_char(at, '.');
+    at = put_unsigned(at, version[0] % 10U, 0, ' ');
+    at = PUT_LITERAL(at, "\",\"host\":");
+    at = put_unsigned(at, version[1], 0, ' ');
+    at = PUT_LITERAL(at, ",\"host_name\":");
+    return put_char(put_quoted(at, host_system_name(version[1])), '}');
+}
+
+static char *put_origin(char *at, const CentralEntry *entry)
 {
     const CentralEntryHeader *header = &entry->header;
-    put_version(w, "version_made_by", header->made_by);
-    put_version(w, "version_needed", header->needed);
-    json_number(w, "flags", header->flags);
-    json_bool(w, "encrypted", header->flags & FLAG_ENCRYPTED);
-    json_bool(w, "data_descriptor", header->flags & FLAG_DATA_DESCRIPTOR);
-    json_number(w, "method", header->method);
-    json_string(w, "method_name", compression_method_name(header->method));
+    at = PUT_LITERAL(at, ",\"version_made_by\":");
+    at = put_version_object(at, header->made_by);
+    at = PUT_LITERAL(at, ",\"version_needed\":");
+    at = put_version_object(at, header->needed);
+    at = PUT_LITERAL(at, ",\"flags\":");
+    at = put_unsigned(at, header->flags, 0, ' ');
+    at = PUT_LITERAL(at, ",\"encrypted\":");
+    at = put_boolean(at, header->flags & FLAG_ENCRYPTED);
+    at = PUT_LITERAL(at, ",\"data_descriptor\":");
+    at = put_boolean(at, header->flags & FLAG_DATA_DESCRIPTOR);
+    at = PUT_LITERAL(at, ",\"method\":");
+    at = put_unsigned(at, header->method, 0, ' ');
+    at = PUT_LITERAL(at, ",\"method_name\":");
+    at = put_quoted(at, compression_method_name(header->method));
+    at = PUT_LITERAL(at, ",\"compression_subtype\":");
     const char *subtype = compression_subtype(header);
-    if (subtype != nullptr)
-        json_string(w, "compression_subtype", subtype);
-    else
-        json_null(w, "compression_subtype");
+    return subtype != nullptr ? put_quoted(at, subtype) : PUT_LITERAL(at, "null");
 }
 
-static void put_sizes(JsonWriter *w, const CentralEntry *entry)
+static char *put_sizes(char *at, const CentralEntry *entry)
 {
     const CentralEntryHeader *header = &entry->header;
-    char crc[9];
-    *put_hex(crc, (uint32_t)header->crc, 8, false) = 0;
-    json_string(w, "crc", crc);
-    json_number(w, "compressed_size", entry->packed_size);
-    json_number(w, "uncompressed_size", entry->unpacked_size);
-    json_number(w, "percent_saved",
-                percent_saved(entry->unpacked_size, compressed_data_size(entry)));
-    json_number(w, "dos_date", header->dos_date);
-    json_number(w, "dos_time", header->dos_time);
-    char modified[24];
-    const char *text = iso_datetime(header->dos_date, header->dos_time, modified);
-    if (text != nullptr)
-        json_string(w, "modified", text);
-    else
-        json_null(w, "modified");
+    at = PUT_LITERAL(at, ",\"crc\":\"");
+    at = put_hex(at, (uint32_t)header->crc, 8, false);
+    at = PUT_LITERAL(at, "\",\"compressed_size\":");
+    at = put_unsigned(at, entry->packed_size, 0, ' ');
+    at = PUT_LITERAL(at, ",\"uncompressed_size\":");
+    at = put_unsigned(at, entry->unpacked_size, 0, ' ');
+    at = PUT_LITERAL(at, ",\"percent_saved\":");
+    at = put_exact(at, percent_saved(entry->unpacked_size, compressed_data_size(entry)), 0);
+    at = PUT_LITERAL(at, ",\"dos_date\":");
+    at = put_unsigned(at, header->dos_date, 0, ' ');
+    at = PUT_LITERAL(at, ",\"dos_time\":");
+    at = put_unsigned(at, header->dos_time, 0, ' ');
+    at = PUT_LITERAL(at, ",\"modified\":");
+    return put_iso_datetime(at, header->dos_date, header->dos_time);
 }
 
-static void put_dos_attribute_names(JsonWriter *w, uint8_t attributes)
+static char *put_dos_attribute_names(char *at, uint8_t attributes)
 {
     static const char *const names[] = {"read-only",    "hidden",    "system",
                                         "volume-label", "directory", "archive"};
-    json_begin_array(w, "dos_attributes");
+    at = PUT_LITERAL(at, ",\"dos_attributes\":[");
+    const char *separator = "";
     for (unsigned bit = 0; bit < 6; ++bit) {
-        if (attributes & (1U << bit))
-            json_string(w, nullptr, names[bit]);
+        if (!(attributes & (1U << bit)))
+            continue;
+        at = put_quoted(put_text(at, separator), names[bit]);
+        separator = ",";
     }
-    json_end_array(w);
+    return put_char(at, ']');
 }
 
-static void put_attributes(JsonWriter *w, const CentralEntry *entry)
+static char *put_attributes(char *at, const CentralEntry *entry)
 {
     const CentralEntryHeader *header = &entry->header;
     uint32_t external = (uint32_t)header->external_attributes;
-    json_number(w, "disk", entry->first_disk);
-    json_number(w, "internal_attributes", header->internal_attributes);
-    json_bool(w, "text", header->internal_attributes & 1);
-    json_number(w, "external_attributes", external);
-    char permissions[PERMISSIONS_SIZE];
-    *put_permissions(permissions, header) = 0;
-    json_string(w, "permissions", permissions);
+    at = PUT_LITERAL(at, ",\"disk\":");
+    at = put_unsigned(at, entry->first_disk, 0, ' ');
+    at = PUT_LITERAL(at, ",\"internal_attributes\":");
+    at = put_unsigned(at, header->internal_attributes, 0, ' ');
+    at = PUT_LITERAL(at, ",\"text\":");
+    at = put_boolean(at, header->internal_attributes & 1);
+    at = PUT_LITERAL(at, ",\"external_attributes\":");
+    at = put_unsigned(at, external, 0, ' ');
+    at = PUT_LITERAL(at, ",\"permissions\":\"");
+    at = put_permissions(at, header);
+    at = PUT_LITERAL(at, "\",\"mode\":");
     if (has_dos_attributes_only(host_index(header->made_by[1]))) {
-        json_null(w, "mode");
+        at = PUT_LITERAL(at, "null");
     } else {
-        char mode[8];
-        *put_octal(mode, external_mode(external), 6) = 0;
-        json_string(w, "mode", mode);
+        at = put_char(at, '"');
+        at = put_char(put_octal(at, external_mode(external), 6), '"');
     }
-    put_dos_attribute_names(w, (uint8_t)external);
-    json_number(w, "local_offset", entry->local_offset);
+    at = put_dos_attribute_names(at, (uint8_t)external);
+    at = PUT_LITERAL(at, ",\"local_offset\":");
+    return put_unsigned(at, entry->local_offset, 0, ' ');
 }
 
-static void put_zip64_values(JsonWriter *w, const CentralEntry *entry)
+static char *put_zip64_values(char *at, const CentralEntry *entry)
 {
     static const struct {
         unsigned field;
@@ -330,12 +367,27 @@ static void put_zip64_values(JsonWriter *w, const CentralEntry *entry)
                   {ZIP64_COMPRESSED_SIZE, "compressed_size"},
                   {ZIP64_LOCAL_OFFSET, "local_offset"},
                   {ZIP64_DISK_NUMBER, "disk"}};
-    json_begin_array(w, "zip64_values");
+    at = PUT_LITERAL(at, ",\"zip64_values\":[");
+    const char *separator = "";
     for (const auto &f : fields) {
-        if (entry->zip64_fields & f.field)
-            json_string(w, nullptr, f.name);
+        if (!(entry->zip64_fields & f.field))
+            continue;
+        at = put_quoted(put_text(at, separator), f.name);
+        separator = ",";
     }
-    json_end_array(w);
+    return put_char(at, ']');
+}
+
+// From "utf8" to "zip64_values": the fields of the header, decoded.
+static void put_member_fields(JsonWriter *w, const CentralEntry *entry)
+{
+    char *at = json_reserve_built(w, JSON_BUILD_LIMIT);
+    at = PUT_LITERAL(at, ",\"utf8\":");
+    at = put_boolean(at, entry->header.flags & FLAG_UTF8);
+    at = put_origin(at, entry);
+    at = put_sizes(at, entry);
+    at = put_attributes(at, entry);
+    json_commit_built(w, put_zip64_values(at, entry));
 }
 
 static void put_hazards(JsonWriter *w, const CentralEntry *entry)
@@ -380,11 +432,7 @@ int json_print_member(ArchiveInput *in, const CentralEntry *entry, uint64_t inde
     json_begin_record(w, "member");
     json_number(w, "index", index);
     json_archive_text(w, "name", "name_hex", (const uint8_t *)entry->name, entry->name_size);
-    json_bool(w, "utf8", entry->header.flags & FLAG_UTF8);
-    put_origin(w, entry);
-    put_sizes(w, entry);
-    put_attributes(w, entry);
-    put_zip64_values(w, entry);
+    put_member_fields(w, entry);
     json_archive_text(w, "comment", "comment_hex", comment_text, comment_length);
     put_hazards(w, entry);
     json_extra_blocks(w, entry, has_extra ? extra_block : nullptr,

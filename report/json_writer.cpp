@@ -3,6 +3,7 @@
 // to show on a terminal.
 #include "report/json_writer.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "platform/platform.h"
@@ -38,6 +39,11 @@ static void flush(JsonWriter *w)
 
 static void put_raw(JsonWriter *w, const char *bytes, size_t count)
 {
+    if (count <= JSON_BUFFER_SIZE - w->used) {
+        memcpy(w->buffer + w->used, bytes, count);
+        w->used += count;
+        return;
+    }
     while (count > 0) {
         if (w->used == JSON_BUFFER_SIZE)
             flush(w);
@@ -58,14 +64,43 @@ static char *piece(JsonWriter *w)
     return w->buffer + w->used;
 }
 
+static void put_byte(JsonWriter *w, char byte)
+{
+    if (w->used == JSON_BUFFER_SIZE)
+        flush(w);
+    w->buffer[w->used++] = byte;
+}
+
+// Whether the byte stands for itself inside a JSON string: printable
+// ASCII other than the quote and the backslash. A table, for the scan of
+// every byte of every name.
+struct PlainBytes {
+    bool plain[256];
+    constexpr PlainBytes() : plain()
+    {
+        for (int byte = 0x20; byte < 0x7F; ++byte)
+            plain[byte] = byte != '"' && byte != '\\';
+    }
+};
+static constexpr PlainBytes plain_bytes;
+
+static bool is_plain(uint8_t byte)
+{
+    return plain_bytes.plain[byte];
+}
+
+// The length of the run of plain bytes at the start of bytes.
+static size_t plain_run(const uint8_t *bytes, size_t length)
+{
+    size_t run = 0;
+    while (run < length && is_plain(bytes[run]))
+        ++run;
+    return run;
+}
+
 static void commit_piece(JsonWriter *w, const char *end)
 {
     w->used = (size_t)(end - w->buffer);
-}
-
-static void put_literal_text(JsonWriter *w, const char *text)
-{
-    put_raw(w, text, strlen(text));
 }
 
 static void put_code_point(JsonWriter *w, uint32_t c)
@@ -138,44 +173,76 @@ bool is_valid_utf8(const uint8_t *bytes, size_t length)
     return true;
 }
 
-static void put_comma_and_key(JsonWriter *w, const char *key)
+// The comma that separates elements, and the key: keys are short words of
+// the program's, written with their quotes in one piece.
+static void put_comma_and_key(JsonWriter *w, JsonKey key)
 {
-    if (w->element_written[w->depth])
-        put_raw(w, ",", 1);
+    bool comma = w->element_written[w->depth];
     w->element_written[w->depth] = true;
-    if (key == nullptr)
+    if (key.text == nullptr) {
+        if (comma)
+            put_byte(w, ',');
         return;
-    put_raw(w, "\"", 1);
-    put_literal_text(w, key);
-    put_raw(w, "\":", 2);
+    }
+    size_t length = key.length;
+    if (length + 4 > JSON_BUFFER_SIZE - w->used)
+        flush(w);
+    char *at = w->buffer + w->used;
+    if (comma)
+        *at++ = ',';
+    *at++ = '"';
+    memcpy(at, key.text, length);
+    at += length;
+    *at++ = '"';
+    *at++ = ':';
+    commit_piece(w, at);
 }
 
 static void put_quoted_utf8(JsonWriter *w, const uint8_t *bytes, size_t length)
 {
-    put_raw(w, "\"", 1);
+    put_byte(w, '"');
     for (size_t at = 0; at < length;) {
+        size_t run = plain_run(bytes + at, length - at);
+        if (run > 0) {
+            put_raw(w, (const char *)bytes + at, run);
+            at += run;
+            continue;
+        }
         uint32_t c = 0xFFFD; // the replacement character, should text be invalid
         size_t step = utf8_sequence(bytes + at, length - at, &c);
         put_code_point(w, c);
         at += step != 0 ? step : 1;
     }
-    put_raw(w, "\"", 1);
+    put_byte(w, '"');
 }
 
 static void put_quoted_cp437(JsonWriter *w, const uint8_t *bytes, size_t length)
 {
-    put_raw(w, "\"", 1);
+    put_byte(w, '"');
     for (size_t at = 0; at < length; ++at)
         put_code_point(w, bytes[at] < 0x80 ? bytes[at] : cp437_high[bytes[at] - 0x80]);
-    put_raw(w, "\"", 1);
+    put_byte(w, '"');
 }
 
 static void put_quoted_hex(JsonWriter *w, const uint8_t *bytes, size_t length)
 {
-    put_raw(w, "\"", 1);
+    put_byte(w, '"');
     for (size_t at = 0; at < length; ++at)
         commit_piece(w, put_hex(piece(w), bytes[at], 2, false));
-    put_raw(w, "\"", 1);
+    put_byte(w, '"');
+}
+
+char *json_reserve_built(JsonWriter *w, size_t length)
+{
+    if (length > JSON_BUFFER_SIZE - w->used)
+        flush(w);
+    return w->buffer + w->used;
+}
+
+void json_commit_built(JsonWriter *w, const char *end)
+{
+    commit_piece(w, end);
+    w->element_written[w->depth] = true;
 }
 
 void json_begin_record(JsonWriter *w, const char *type)
@@ -183,7 +250,7 @@ void json_begin_record(JsonWriter *w, const char *type)
     w->used = 0;
     w->depth = 0;
     memset(w->element_written, 0, sizeof w->element_written);
-    put_raw(w, "{", 1);
+    put_byte(w, '{');
     json_string(w, "type", type);
 }
 
@@ -193,16 +260,16 @@ void json_end_record(JsonWriter *w)
     flush(w);
 }
 
-static void open_nested(JsonWriter *w, const char *key, const char *bracket)
+static void open_nested(JsonWriter *w, JsonKey key, const char *bracket)
 {
     put_comma_and_key(w, key);
-    put_raw(w, bracket, 1);
+    put_byte(w, bracket[0]);
     if (w->depth + 1 < JSON_MAX_DEPTH)
         ++w->depth;
     w->element_written[w->depth] = false;
 }
 
-void json_begin_object(JsonWriter *w, const char *key)
+void json_begin_object(JsonWriter *w, JsonKey key)
 {
     open_nested(w, key, "{");
 }
@@ -211,10 +278,10 @@ void json_end_object(JsonWriter *w)
 {
     if (w->depth > 0)
         --w->depth;
-    put_raw(w, "}", 1);
+    put_byte(w, '}');
 }
 
-void json_begin_array(JsonWriter *w, const char *key)
+void json_begin_array(JsonWriter *w, JsonKey key)
 {
     open_nested(w, key, "[");
 }
@@ -223,44 +290,61 @@ void json_end_array(JsonWriter *w)
 {
     if (w->depth > 0)
         --w->depth;
-    put_raw(w, "]", 1);
+    put_byte(w, ']');
 }
 
-void json_number(JsonWriter *w, const char *key, ExactCount value)
+void json_number(JsonWriter *w, JsonKey key, ExactCount value)
 {
     put_comma_and_key(w, key);
-    char text[EXACT_TEXT_SIZE];
-    put_literal_text(w, format_exact(value, text));
+    if (JSON_BUFFER_SIZE - w->used < EXACT_TEXT_SIZE)
+        flush(w);
+    char *at = w->buffer + w->used;
+    // Archive values are almost all unsigned 64-bit figures.
+    if (value >= 0 && value <= (ExactCount)UINT64_MAX)
+        at = put_unsigned(at, (unsigned long)value, 0, ' ');
+    else
+        at = put_exact(at, value, 0);
+    commit_piece(w, at);
 }
 
-void json_bool(JsonWriter *w, const char *key, bool value)
+void json_bool(JsonWriter *w, JsonKey key, bool value)
 {
     put_comma_and_key(w, key);
-    put_literal_text(w, value ? "true" : "false");
+    if (value)
+        put_raw(w, "true", 4);
+    else
+        put_raw(w, "false", 5);
 }
 
-void json_null(JsonWriter *w, const char *key)
+void json_null(JsonWriter *w, JsonKey key)
 {
     put_comma_and_key(w, key);
-    put_literal_text(w, "null");
+    put_raw(w, "null", 4);
 }
 
-void json_string(JsonWriter *w, const char *key, const char *text)
+void json_string(JsonWriter *w, JsonKey key, const char *text)
 {
     put_comma_and_key(w, key);
     put_quoted_utf8(w, (const uint8_t *)text, strlen(text));
 }
 
-void json_archive_text(JsonWriter *w, const char *key, const char *hex_key, const uint8_t *bytes,
+void json_archive_text(JsonWriter *w, JsonKey key, JsonKey hex_key, const uint8_t *bytes,
                        size_t length)
 {
     put_comma_and_key(w, key);
+    // Most names and comments are plain ASCII: one copy, no decoding.
+    if (plain_run(bytes, length) == length) {
+        put_byte(w, '"');
+        put_raw(w, (const char *)bytes, length);
+        put_byte(w, '"');
+        return;
+    }
     if (is_valid_utf8(bytes, length)) {
         put_quoted_utf8(w, bytes, length);
         return;
     }
     put_quoted_cp437(w, bytes, length);
-    if (hex_key == nullptr)
+    if (hex_key.text == nullptr)
         return;
     put_comma_and_key(w, hex_key);
     put_quoted_hex(w, bytes, length);

@@ -14,6 +14,15 @@ enum {
     JSON_MAX_DEPTH = 8,
 };
 
+// A key of the record. Made from a literal where the writer is called, so
+// its length is known without measuring it at run time; nullptr for an
+// element of an array.
+struct JsonKey {
+    const char *text;
+    size_t length;
+    JsonKey(const char *key) : text(key), length(key != nullptr ? __builtin_strlen(key) : 0) {}
+};
+
 struct JsonWriter {
     char buffer[JSON_BUFFER_SIZE];
     size_t used;
@@ -28,22 +37,29 @@ void json_end_record(JsonWriter *w);
 
 // In the calls below key names the member of the enclosing object; inside
 // an array it must be nullptr.
-void json_begin_object(JsonWriter *w, const char *key);
+void json_begin_object(JsonWriter *w, JsonKey key);
 void json_end_object(JsonWriter *w);
-void json_begin_array(JsonWriter *w, const char *key);
+void json_begin_array(JsonWriter *w, JsonKey key);
 void json_end_array(JsonWriter *w);
 
-void json_number(JsonWriter *w, const char *key, ExactCount value);
-void json_bool(JsonWriter *w, const char *key, bool value);
-void json_null(JsonWriter *w, const char *key);
+void json_number(JsonWriter *w, JsonKey key, ExactCount value);
+void json_bool(JsonWriter *w, JsonKey key, bool value);
+void json_null(JsonWriter *w, JsonKey key);
 // Text the program itself holds (table names, hexadecimal digits): ASCII
 // or valid UTF-8, escaped as JSON requires.
-void json_string(JsonWriter *w, const char *key, const char *text);
+void json_string(JsonWriter *w, JsonKey key, const char *text);
 // Text from the archive, length bytes: valid UTF-8 as it is, anything else
 // decoded as code page 437 with the exact bytes in hexadecimal under
 // hex_key as well (when hex_key is not nullptr), so nothing is lost.
-void json_archive_text(JsonWriter *w, const char *key, const char *hex_key, const uint8_t *bytes,
+void json_archive_text(JsonWriter *w, JsonKey key, JsonKey hex_key, const uint8_t *bytes,
                        size_t length);
+
+// Room for length bytes of JSON built in place, as the text builders do,
+// as the next element of the object being written: json_commit_built
+// with the end of what was built then takes them.
+enum { JSON_BUILD_LIMIT = 2048 };
+char *json_reserve_built(JsonWriter *w, size_t length);
+void json_commit_built(JsonWriter *w, const char *end);
 
 // Whether length bytes are valid UTF-8 (no overlong forms, no surrogates,
 // nothing above U+10FFFF).
