@@ -2,6 +2,8 @@
 // both separators, so a hazard hidden behind a backslash is still found.
 #include "archive/hazards.h"
 
+#include <initializer_list>
+
 #include "archive/attributes.h"
 #include "archive/format_codes.h"
 
@@ -23,7 +25,8 @@ struct NotableBytes {
     {
         for (int byte = 0; byte < 0x20; ++byte)
             notable[byte] = true;
-        notable[0x7F] = notable['/'] = notable['\\'] = notable['.'] = true;
+        for (char byte : {'/', '\\', '.', '\x7f'})
+            notable[(unsigned char)byte] = true;
     }
 };
 static constexpr NotableBytes notable_bytes;

@@ -20,6 +20,8 @@ enum {
 struct JsonKey {
     const char *text;
     size_t length;
+    // Implicit on purpose: every call passes its key as a literal.
+    // cppcheck-suppress noExplicitConstructor
     JsonKey(const char *key) : text(key), length(key != nullptr ? __builtin_strlen(key) : 0) {}
 };
 
