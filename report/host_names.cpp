@@ -3,11 +3,6 @@
 
 #include "archive/format_codes.h"
 
-#define TABLE_TEXT(literal)                                                                        \
-    {                                                                                              \
-        (literal), sizeof(literal) - 1                                                             \
-    }
-
 static const TableText host_names[] = {TABLE_TEXT("MS-DOS or OS/2 FAT"),
                                        TABLE_TEXT("Amiga"),
                                        TABLE_TEXT("VAX VMS"),

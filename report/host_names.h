@@ -10,6 +10,12 @@ struct TableText {
     size_t length;
 };
 
+// A table text from a literal.
+#define TABLE_TEXT(literal)                                                                        \
+    {                                                                                              \
+        (literal), sizeof(literal) - 1                                                             \
+    }
+
 // The name of a host system number ("Unix", "VAX VMS", ...); "unknown"
 // from 10 up.
 const TableText &host_name_text(uint8_t host);

@@ -21,11 +21,6 @@ enum {
     NOTE_SIZE = 256,    // the longest note on an extra field
 };
 
-#define TABLE_TEXT(literal)                                                                        \
-    {                                                                                              \
-        (literal), sizeof(literal) - 1                                                             \
-    }
-
 static const TableText method_names[] = {TABLE_TEXT("none (stored)"),
                                          TABLE_TEXT("shrunk"),
                                          TABLE_TEXT("reduced (factor 1)"),

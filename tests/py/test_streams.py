@@ -47,16 +47,20 @@ def clean_env():
     return {k: v for k, v in os.environ.items() if k != "ARCSIFT"}
 
 
-def run_on_terminal(program, args, workdir):
-    """Standard output on a raw pseudo-terminal, standard error in a pipe."""
+def run_with_a_terminal(program, args, workdir, terminal, wait=10):
+    """The named stream ("stdout" or "stderr") on a raw pseudo-terminal, the
+    other in a pipe. Returns what the terminal showed, what the pipe got and
+    the exit code."""
     master, slave = pty.openpty()
     tty.setraw(slave)
+    streams = {"stdout": subprocess.PIPE, "stderr": subprocess.PIPE}
+    streams[terminal] = slave
     process = subprocess.Popen([program] + args, cwd=workdir, stdin=subprocess.DEVNULL,
-                               stdout=slave, stderr=subprocess.PIPE, env=clean_env())
+                               env=clean_env(), **streams)
     os.close(slave)
     shown = b""
     while True:
-        ready, _, _ = select.select([master], [], [], 10)
+        ready, _, _ = select.select([master], [], [], wait)
         if not ready:
             break
         try:
@@ -66,10 +70,15 @@ def run_on_terminal(program, args, workdir):
         if not chunk:
             break
         shown += chunk
-    err = process.stderr.read()
+    piped = (process.stderr if terminal == "stdout" else process.stdout).read()
     code = process.wait(timeout=10)
     os.close(master)
-    return shown, err, code
+    return shown, piped, code
+
+
+def run_on_terminal(program, args, workdir):
+    """Standard output on a raw pseudo-terminal, standard error in a pipe."""
+    return run_with_a_terminal(program, args, workdir, "stdout")
 
 
 def run(program, args, workdir, **streams):
@@ -272,27 +281,7 @@ def test_files_that_are_not_archives(program, workdir):
 
 def run_with_terminal_errors(program, args, workdir):
     """Standard error on a raw pseudo-terminal, standard output in a pipe."""
-    master, slave = pty.openpty()
-    tty.setraw(slave)
-    process = subprocess.Popen([program] + args, cwd=workdir, stdin=subprocess.DEVNULL,
-                               stdout=subprocess.PIPE, stderr=slave, env=clean_env())
-    os.close(slave)
-    shown = b""
-    while True:
-        ready, _, _ = select.select([master], [], [], 60)
-        if not ready:
-            break
-        try:
-            chunk = os.read(master, 65536)
-        except OSError:  # the terminal closes with the program
-            break
-        if not chunk:
-            break
-        shown += chunk
-    out = process.stdout.read()
-    code = process.wait(timeout=10)
-    os.close(master)
-    return shown, out, code
+    return run_with_a_terminal(program, args, workdir, "stderr", wait=60)
 
 
 PROGRESS_LINE = rb"\rarcsift:  searching no\?end\.zip for an end-of-central-directory record: \d+%"
