@@ -164,7 +164,7 @@ _arcsift_archives() {
 # its exit status is ignored. ARCSIFT is emptied so that it adds no header
 # or totals line to the names.
 _arcsift_members() {
-    local program archive cur=$3 name spec path
+    local program archive cur=$3 name pattern path
     local -a filter=()
     _arcsift_home "$1"
     program=$path
@@ -172,10 +172,10 @@ _arcsift_members() {
     archive=$path
     [[ -n $cur && $cur != *[][*?]* ]] && filter=("$cur*")
     while IFS= read -r name; do
-        spec=${name//"["/"[[]"}
-        spec=${spec//"*"/"[*]"}
-        spec=${spec//"?"/"[?]"}
-        [[ $spec == "$cur"* ]] && _arcsift_reply "$spec"
+        pattern=${name//"["/"[[]"}
+        pattern=${pattern//"*"/"[*]"}
+        pattern=${pattern//"?"/"[?]"}
+        [[ $pattern == "$cur"* ]] && _arcsift_reply "$pattern"
     done < <(ARCSIFT="" command "$program" -1 "$archive" "${filter[@]}" 2>/dev/null)
 }
 
