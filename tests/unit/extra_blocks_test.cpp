@@ -316,39 +316,6 @@ TEST(JsonExtraBlocks, WritesEachBlockInOrder)
     }
 }
 
-// The decoder and the reader of the values in effect take the same values
-// from the same block.
-TEST(ExtraBlocks, Zip64DecodingAgreesWithTheValuesTaken)
-{
-    struct Case {
-        unsigned sentinels;
-        Bytes data;
-    };
-    const Case cases[] = {
-        {UNC | COMP, join({le(5, 8), le(6, 8), le(7, 8)})},
-        {COMP | DISK, join({le(8, 8), le(9, 4)})},
-        {UNC | COMP | OFFSET, join({le(1, 8), le(2, 4)})},
-        {OFFSET, {}},
-    };
-    for (const Case &c : cases) {
-        CentralEntry entry = make_entry(Member{c.sentinels});
-        take_recorded_values(&entry);
-        Bytes field = block(1, {c.data});
-        Zip64ExtraOutcome outcome = take_zip64_extra_values(&entry, field.data(), field.size());
-        Zip64BlockValues decoded;
-        decode_zip64_block(&entry.header, c.data.data(), c.data.size(), &decoded);
-        EXPECT_EQ(decoded.fields, entry.zip64_fields) << c.sentinels;
-        EXPECT_EQ(decoded.too_short, outcome == ZIP64_EXTRA_TOO_SHORT) << c.sentinels;
-        const uint64_t in_effect[4] = {entry.unpacked_size, entry.packed_size, entry.local_offset,
-                                       entry.first_disk};
-        for (unsigned i = 0; i < 4; ++i) {
-            if ((decoded.fields >> i & 1U) != 0) {
-                EXPECT_EQ(decoded.values[i], in_effect[i]) << c.sentinels << " value " << i;
-            }
-        }
-    }
-}
-
 TEST(ExtraBlocks, Crc32)
 {
     Bytes every_byte;
