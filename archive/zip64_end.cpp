@@ -114,6 +114,14 @@ int find_zip64_end_record(ArchiveInput *in, EndCentralRecord *end)
     return return_to_mark(in, mark) ? RESULT_OK : RESULT_READ_FAILED;
 }
 
+int64_t expected_end_record_offset(const EndCentralRecord *end)
+{
+    if (!end->zip64.record_found)
+        return end->expected_offset;
+    int64_t zip64_length = (int64_t)(end->zip64.record_size + ZIP64_RECORD_LEAD);
+    return add_offsets(add_offsets(end->expected_offset, zip64_length), ZIP64_LOCATOR_SIZE);
+}
+
 bool zip64_record_missing(const EndCentralRecord *end)
 {
     const Zip64End *zip64 = &end->zip64;

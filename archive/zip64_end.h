@@ -18,6 +18,10 @@
 // in cannot be read again.
 int find_zip64_end_record(ArchiveInput *in, EndCentralRecord *end);
 
+// Where the end record should be: behind the directory, or behind the ZIP64
+// end record and its locator, which follow the directory.
+int64_t expected_end_record_offset(const EndCentralRecord *end);
+
 // Whether a locator was found with no record behind it although it
 // plausibly declares one: its record on disk 0, at most one disk, and a
 // count, size or offset of the end record at its sentinel.

@@ -27,8 +27,7 @@ static bool find_zip64_block(const uint8_t *extra, size_t length, ExtraBlock *bl
     return false;
 }
 
-Zip64ExtraOutcome take_zip64_extra_values(CentralEntry *entry, const uint8_t *extra,
-                                          size_t length)
+Zip64ExtraOutcome take_zip64_extra_values(CentralEntry *entry, const uint8_t *extra, size_t length)
 {
     if (extra == nullptr || !has_zip64_sentinel(&entry->header))
         return ZIP64_EXTRA_ABSENT;

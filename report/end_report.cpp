@@ -4,10 +4,11 @@
 #include <cstring>
 
 #include "archive/field_reader.h"
+#include "archive/result.h"
+#include "archive/zip64_end.h"
+#include "platform/platform.h"
 #include "report/host_names.h"
 #include "report/json_listing.h"
-#include "archive/result.h"
-#include "platform/platform.h"
 
 enum { SHORT_NAME_LIMIT = 38 }; // longer names leave no room for the words
 
@@ -62,16 +63,6 @@ static int print_archive_comment(ArchiveInput *in, const EndCentralRecord *end)
         return RESULT_WARNING;
     }
     return RESULT_OK;
-}
-
-// Where the end record should be: behind the directory, or behind the
-// ZIP64 end record and its locator, which follow the directory.
-static int64_t expected_end_record_offset(const EndCentralRecord *end)
-{
-    if (!end->zip64.record_found)
-        return end->expected_offset;
-    int64_t zip64_length = (int64_t)(end->zip64.record_size + ZIP64_RECORD_LEAD);
-    return add_offsets(add_offsets(end->expected_offset, zip64_length), ZIP64_LOCATOR_SIZE);
 }
 
 static void print_zip64_record_report(const EndCentralRecord *end)

@@ -12,6 +12,7 @@
 #include "archive/format_names.h"
 #include "archive/hazards.h"
 #include "archive/result.h"
+#include "archive/zip64_end.h"
 #include "report/json_extra.h"
 #include "report/json_writer.h"
 #include "report/listing.h"
@@ -81,18 +82,36 @@ static void put_text_of(JsonWriter *w, const char *key, const char *hex_key, con
     json_archive_text(w, key, hex_key, (const uint8_t *)text, strlen(text));
 }
 
-// "2.0" and the host byte, named.
+// Much of every record is built in place, as the text listings build
+// their lines: the program's own texts in it (table names, permission
+// letters) need no escaping.
+static char *put_boolean(char *at, bool value)
+{
+    return value ? PUT_LITERAL(at, "true") : PUT_LITERAL(at, "false");
+}
+
+static char *put_quoted(char *at, const char *text)
+{
+    return put_char(put_text(put_char(at, '"'), text), '"');
+}
+
+// {"version":"2.0","host":3,"host_name":"Unix"}
+static char *put_version_object(char *at, const uint8_t version[2])
+{
+    at = PUT_LITERAL(at, "{\"version\":\"");
+    at = put_unsigned(at, version[0] / 10U, 0, ' ');
+    at = put_char(at, '.');
+    at = put_unsigned(at, version[0] % 10U, 0, ' ');
+    at = PUT_LITERAL(at, "\",\"host\":");
+    at = put_unsigned(at, version[1], 0, ' ');
+    at = PUT_LITERAL(at, ",\"host_name\":");
+    return put_char(put_quoted(at, host_system_name(version[1])), '}');
+}
+
+// The same object as a member of the record being written.
 static void put_version(JsonWriter *w, const char *key, const uint8_t version[2])
 {
-    char text[8];
-    char *at = put_unsigned(text, version[0] / 10U, 0, ' ');
-    at = put_char(at, '.');
-    *put_unsigned(at, version[0] % 10U, 0, ' ') = 0;
-    json_begin_object(w, key);
-    json_string(w, "version", text);
-    json_number(w, "host", version[1]);
-    json_string(w, "host_name", host_system_name(version[1]));
-    json_end_object(w);
+    json_commit_built(w, put_version_object(json_reserve_value(w, key, 128), version));
 }
 
 static void put_end_record(JsonWriter *w, const EndCentralRecord *end, int64_t expected)
@@ -143,20 +162,10 @@ static void put_zip64_records(JsonWriter *w, const EndCentralRecord *end)
     json_end_object(w);
 }
 
-// Where the end record should be: behind the directory, or behind the
-// ZIP64 end record and its locator.
-static int64_t expected_end_offset(const EndCentralRecord *end)
-{
-    if (!end->zip64.record_found)
-        return end->expected_offset;
-    int64_t zip64_length = (int64_t)(end->zip64.record_size + ZIP64_RECORD_LEAD);
-    return add_offsets(add_offsets(end->expected_offset, zip64_length), ZIP64_LOCATOR_SIZE);
-}
-
 static void put_layout(JsonWriter *w, const EndCentralRecord *end)
 {
     json_bool(w, "zip64", end->zip64.record_found);
-    put_end_record(w, end, expected_end_offset(end));
+    put_end_record(w, end, expected_end_record_offset(end));
     put_zip64_records(w, end);
     json_number(w, "entries", end->entries_total);
     // As the text formats print them: a small archive's 32-bit pattern.
@@ -248,32 +257,6 @@ static char *put_iso_datetime(char *at, uint16_t dos_date, uint16_t dos_time)
     at = put_two_digits(put_char(at, 'T'), hour);
     at = put_two_digits(put_char(at, ':'), minute);
     return put_char(put_two_digits(put_char(at, ':'), second), '"');
-}
-
-// The member record's fixed part is built in place, as the text listings
-// build their lines: it is most of every record, and the program's own
-// texts in it (table names, permission letters) need no escaping.
-static char *put_boolean(char *at, bool value)
-{
-    return value ? PUT_LITERAL(at, "true") : PUT_LITERAL(at, "false");
-}
-
-static char *put_quoted(char *at, const char *text)
-{
-    return put_char(put_text(put_char(at, '"'), text), '"');
-}
-
-// {"version":"2.0","host":3,"host_name":"Unix"}
-static char *put_version_object(char *at, const uint8_t version[2])
-{
-    at = PUT_LITERAL(at, "{\"version\":\"");
-    at = put_unsigned(at, version[0] / 10U, 0, ' ');
-    at = put_char(at, '.');
-    at = put_unsigned(at, version[0] % 10U, 0, ' ');
-    at = PUT_LITERAL(at, "\",\"host\":");
-    at = put_unsigned(at, version[1], 0, ' ');
-    at = PUT_LITERAL(at, ",\"host_name\":");
-    return put_char(put_quoted(at, host_system_name(version[1])), '}');
 }
 
 static char *put_origin(char *at, const CentralEntry *entry)

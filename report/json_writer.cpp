@@ -239,6 +239,12 @@ char *json_reserve_built(JsonWriter *w, size_t length)
     return w->buffer + w->used;
 }
 
+char *json_reserve_value(JsonWriter *w, JsonKey key, size_t length)
+{
+    put_comma_and_key(w, key);
+    return json_reserve_built(w, length);
+}
+
 void json_commit_built(JsonWriter *w, const char *end)
 {
     commit_piece(w, end);

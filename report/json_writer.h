@@ -61,6 +61,9 @@ void json_archive_text(JsonWriter *w, JsonKey key, JsonKey hex_key, const uint8_
 // with the end of what was built then takes them.
 enum { JSON_BUILD_LIMIT = 2048 };
 char *json_reserve_built(JsonWriter *w, size_t length);
+// The same for a value built in place: the comma and key are written, and
+// the room returned is for the value, length bytes at most.
+char *json_reserve_value(JsonWriter *w, JsonKey key, size_t length);
 void json_commit_built(JsonWriter *w, const char *end);
 
 // Whether length bytes are valid UTF-8 (no overlong forms, no surrogates,
