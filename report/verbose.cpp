@@ -4,6 +4,7 @@
 
 #include "archive/attributes.h"
 #include "archive/display_text.h"
+#include "archive/extra_blocks.h"
 #include "archive/field_reader.h"
 #include "archive/format_codes.h"
 #include "archive/layout.h"
@@ -16,7 +17,6 @@
 
 enum {
     REPORT_SIZE = 4096, // the fixed lines of one member and a name built in place
-    OS2_EA_HEADER_ID = 0x0009,
     OS2_EA_MINIMUM = 8, // header ID, data size, then the 4-byte EA size
     NOTE_SIZE = 256,    // the longest note on an extra field
 };
@@ -43,7 +43,7 @@ uint32_t os2_ea_size(const uint8_t *extra, size_t length)
     // A field too short to hold the size announces nothing.
     if (extra == nullptr || length < OS2_EA_MINIMUM)
         return 0;
-    if (get_u16_le(extra) != OS2_EA_HEADER_ID)
+    if (get_u16_le(extra) != EXTRA_OS2_ATTRIBUTES)
         return 0;
     return get_u32_le(extra + 4);
 }
