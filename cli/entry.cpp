@@ -12,7 +12,7 @@
 #include "archive/result.h"
 #include "cli/options.h"
 #include "cli/run.h"
-#include "report/json_listing.h"
+#include "report/json/records.h"
 #include "platform/platform.h"
 
 void release_run_state(void)

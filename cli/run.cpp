@@ -13,7 +13,7 @@
 #include "archive/result.h"
 #include "platform/platform.h"
 #include "report/end_report.h"
-#include "report/json_listing.h"
+#include "report/json/records.h"
 #include "report/listing_options.h"
 #include "report/walk.h"
 #include "report/zip64_warnings.h"

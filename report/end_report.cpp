@@ -8,7 +8,7 @@
 #include "archive/zip64_end.h"
 #include "platform/platform.h"
 #include "report/host_names.h"
-#include "report/json_listing.h"
+#include "report/json/records.h"
 
 enum { SHORT_NAME_LIMIT = 38 }; // longer names leave no room for the words
 

@@ -14,7 +14,7 @@
 #include "archive/zip64_extra.h"
 #include "match/wildcard.h"
 #include "platform/platform.h"
-#include "report/json_listing.h"
+#include "report/json/records.h"
 #include "report/listing.h"
 #include "report/name_text.h"
 #include "report/percent.h"

@@ -68,7 +68,7 @@ except ImportError:
     jsonschema = None
 
 SCHEMA_PATH = os.path.join(ROOT, "docs", "arcsift-json.schema.json")
-SOURCE_DIRS = ("archive", "cli", "report", "match", "platform")
+SOURCE_DIRS = ("archive", "cli", "report", "report/json", "match", "platform")
 RECORD_TYPES = ("archive", "member", "diagnostic", "not_found", "totals")
 TIMEOUT_SECONDS = 60
 SKIPPED = 77

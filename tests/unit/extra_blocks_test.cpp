@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "archive/zip64_extra.h"
-#include "report/json_extra.h"
-#include "report/json_writer.h"
+#include "report/json/extra.h"
+#include "report/json/writer.h"
 #include "test_support.h"
 
 namespace

@@ -1,7 +1,7 @@
-// report/json_extra.cpp: one writer per known kind of block, each writing
+// report/json/extra.cpp: one writer per known kind of block, each writing
 // only the values its decoder found, so a cut block shows what it holds and
 // no more. Times are ISO 8601 in UTC, as JSON readers expect them.
-#include "report/json_extra.h"
+#include "report/json/extra.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-// report/json_writer.h: JSON text for the -j listing, one record a line,
+// report/json/writer.h: JSON text for the -j listing, one record a line,
 // written in pieces through the output stream, so that a record of any
 // length (names and comments run to 65,535 bytes) needs only a fixed
 // buffer. Keys come in the order the calls give them; commas are placed

@@ -1,4 +1,4 @@
-// report/json_listing.h: the -j listing: JSON Lines on standard output, one
+// report/json/records.h: the -j listing: JSON Lines on standard output, one
 // record for the archive, one per selected member, one per diagnostic and
 // per filespec that selected nothing, and one for the totals. Standard
 // error and the result codes are those of the text formats.

@@ -1,7 +1,7 @@
-// report/json_listing.cpp: the records of the -j listing. Keys come in a
+// report/json/records.cpp: the records of the -j listing. Keys come in a
 // fixed order, documented in docs/arcsift-json.schema.json; every number
 // is exact, and every text from the archive keeps its bytes.
-#include "report/json_listing.h"
+#include "report/json/records.h"
 
 #include <cstring>
 
@@ -13,8 +13,8 @@
 #include "archive/hazards.h"
 #include "archive/result.h"
 #include "archive/zip64_end.h"
-#include "report/json_extra.h"
-#include "report/json_writer.h"
+#include "report/json/extra.h"
+#include "report/json/writer.h"
 #include "report/listing.h"
 #include "report/percent.h"
 #include "report/text_builder.h"

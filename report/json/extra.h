@@ -1,4 +1,4 @@
-// report/json_extra.h: the "extra" member of a member's JSON record: the
+// report/json/extra.h: the "extra" member of a member's JSON record: the
 // blocks of its extra field in order, each named and decoded where its kind
 // is known, so that a reader of the listing needs no ZIP decoder of its own.
 #pragma once
@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "archive/entry.h"
-#include "report/json_writer.h"
+#include "report/json/writer.h"
 
 // Writes "extra":[...] into the member record being written: one object
 // per block of the extra field, in order.

@@ -1,7 +1,7 @@
-// report/json_writer.cpp: escaping and the commas. Besides what JSON
+// report/json/writer.cpp: escaping and the commas. Besides what JSON
 // requires, DEL and the C1 controls are escaped too, so the stream is safe
 // to show on a terminal.
-#include "report/json_writer.h"
+#include "report/json/writer.h"
 
 #include <cstdint>
 #include <cstring>
