@@ -1,5 +1,6 @@
-# Bash completion for arcsift: option words, then the archive (*.zip files
-# and directories), then the archive's member names written as filespecs.
+# Bash completion for arcsift: option words, then the archive (files of the
+# ZIP family and directories), then the archive's member names written as
+# filespecs, one path level at a time.
 # It reads only COMP_LINE and COMP_POINT and needs nothing of bash-completion,
 # so it also works when sourced into a plain bash.
 # shellcheck shell=bash
@@ -87,35 +88,41 @@ _arcsift_ansi() {
     word+=$value
 }
 
-# Adds the candidate TEXT (the whole word, unquoted) to COMPREPLY, as the
-# text that replaces readline's piece of the word: quoted for the quote open
-# there, or for no quote at all.
+# Adds the candidates (whole words, unquoted) to COMPREPLY, each as the text
+# that replaces readline's piece of the word: quoted for the quote open
+# there, or for no quote at all. Whole arrays at a time, since one level of
+# a large archive may hold thousands of names.
 _arcsift_reply() {
-    local text=${1:${#before}} escaped
+    local text escaped
+    [[ -n $before ]] && set -- "${@#"$before"}"
     case $quote in
     "'")
-        text=${text//"'"/"'\\''"}
+        COMPREPLY+=("${@//"'"/"'\\''"}")
         ;;
     '"')
-        text=${text//\\/\\\\}
-        text=${text//\"/\\\"}
-        text=${text//\$/\\\$}
-        text=${text//\`/\\\`}
+        local -a texts=("${@//\\/\\\\}")
+        texts=("${texts[@]//\"/\\\"}")
+        texts=("${texts[@]//\$/\\\$}")
+        COMPREPLY+=("${texts[@]//\`/\\\`}")
         ;;
     "\$'")
-        printf -v escaped %q "$text"
-        if [[ $escaped == "\$'"*"'" ]]; then
-            text=${escaped:2:${#escaped}-3}
-        else
-            text=${text//\\/\\\\}
-            text=${text//"'"/"\\'"}
-        fi
+        for text in "$@"; do
+            printf -v escaped %q "$text"
+            if [[ $escaped == "\$'"*"'" ]]; then
+                text=${escaped:2:${#escaped}-3}
+            else
+                text=${text//\\/\\\\}
+                text=${text//"'"/"\\'"}
+            fi
+            COMPREPLY+=("$text")
+        done
         ;;
     *)
-        [[ -n $text ]] && printf -v text %q "$text"
+        # %q writes a line feed as $'\n', so each line is one word. The
+        # empty text (the word is whole already) stays empty.
+        mapfile -t -O "${#COMPREPLY[@]}" COMPREPLY < <(printf '%q\n' "$@" | sed "s/^''\$//")
         ;;
     esac
-    COMPREPLY+=("$text")
 }
 
 # Sets the caller's path to PATH with a leading ~/ made the home directory,
@@ -143,40 +150,178 @@ _arcsift_options() {
     fi
 }
 
-# Archive names: *.zip files, whatever the case of the suffix, and
-# directories to descend into. Readline quotes them (-o filenames).
+# Archive names: files with a suffix of the ZIP family, whatever its case,
+# and directories to descend into; only when the word matches none of
+# those, any regular file that begins with a ZIP signature (a local header
+# or an empty archive's end record). Readline quotes them (-o filenames).
 _arcsift_archives() {
-    local cur=$1 name path
+    local cur=$1 name path magic
+    local -a others=()
     compopt -o filenames 2>/dev/null
     while IFS= read -r name; do
         _arcsift_home "$name"
-        if [[ -d $path || ${name,,} == *.zip ]]; then
+        case ${name,,} in
+        *.zip | *.jar | *.war | *.ear | *.apk | *.whl | *.nupkg | *.xpi | *.epub | *.docx | \
+            *.xlsx | *.pptx | *.odt | *.ods | *.odp)
             COMPREPLY+=("${name:${#before}}")
-        fi
+            ;;
+        *)
+            if [[ -d $path ]]; then
+                COMPREPLY+=("${name:${#before}}")
+            elif [[ -f $path ]]; then
+                others+=("$name")
+            fi
+            ;;
+        esac
     done < <(compgen -f -- "$cur")
+    ((${#COMPREPLY[@]} == 0)) || return
+    for name in "${others[@]}"; do
+        _arcsift_home "$name"
+        # Reading stops at a NUL byte, which no signature holds.
+        magic=""
+        IFS= read -r -d '' -n 4 magic <"$path" 2>/dev/null
+        [[ $magic == $'PK\3\4' || $magic == $'PK\5\6' ]] && COMPREPLY+=("${name:${#before}}")
+    done
 }
 
 # Member names of ARCHIVE as read by PROGRAM, each written as a filespec
-# that matches that name alone: '[', '*' and '?' become the one-byte sets
-# [[], [*] and [?]. A prefix free of those is handed to the program as a
-# filespec, so that a huge archive lists only what can still match. An
-# archive that cannot be read gives nothing: its messages are dropped and
-# its exit status is ignored. ARCSIFT is emptied so that it adds no header
-# or totals line to the names.
+# that matches that name alone ('[', '*' and '?' become the one-byte sets
+# [[], [*] and [?]), one path level at a time: of the names that begin with
+# the word, each gives the word up to the next '/' after it, or the whole
+# name. The word up to its first '[', '*' or '?' goes to the program as a
+# filespec, so that a huge archive lists only what can still match, and
+# the levels are found in one awk pass. A name holding a line feed spans
+# several lines of the -1 listing: a second run lists those names alone in
+# JSON, which writes each as one string. An archive that cannot be read
+# gives nothing: its messages are dropped and its exit status is ignored.
+# ARCSIFT is emptied so that it adds no header or totals line to the names.
 _arcsift_members() {
-    local program archive cur=$3 name pattern path
-    local -a filter=()
+    local program archive cur=$3 literal split path
+    local -a levels
     _arcsift_home "$1"
     program=$path
     _arcsift_home "$2"
     archive=$path
-    [[ -n $cur && $cur != *[][*?]* ]] && filter=("$cur*")
-    while IFS= read -r name; do
-        pattern=${name//"["/"[[]"}
-        pattern=${pattern//"*"/"[*]"}
-        pattern=${pattern//"?"/"[?]"}
-        [[ $pattern == "$cur"* ]] && _arcsift_reply "$pattern"
-    done < <(ARCSIFT="" command "$program" -1 "$archive" "${filter[@]}" 2>/dev/null)
+    literal=${cur%%[][*?]*}
+    split=$literal*$'\n*'
+    [[ $literal == *$'\n'* ]] && split=$literal*
+    mapfile -d '' -t levels < <(_arcsift_levels "$cur" \
+        <(ARCSIFT="" command "$program" -j "$archive" "$split" 2>/dev/null) \
+        <(ARCSIFT="" command "$program" -1 "$archive" "$literal*" 2>/dev/null))
+    ((${#levels[@]})) || return
+    # Directories come first: a word ending at a directory goes on with Tab.
+    [[ ${levels[0]} == */ ]] && compopt -o nospace 2>/dev/null
+    _arcsift_reply "${levels[@]}"
+}
+
+# The levels of the names that begin with TYPED, as NUL-ended filespecs,
+# directories first, from the JSON listing NAMES_WITH_LINE_FEEDS and the -1
+# listing NAMES. Bytes are bytes (LC_ALL=C), for every awk.
+_arcsift_levels() {
+    LC_ALL=C typed=$1 command awk '
+    function hex_digit(c) {
+        return (index("0123456789abcdef0123456789ABCDEF", c) - 1) % 16
+    }
+    # A NUL byte cannot stand in a shell word: a name holding one is dropped.
+    function byte_text(v) {
+        if (v == 0)
+            has_nul = 1
+        return sprintf("%c", v)
+    }
+    # The JSON writer escapes only code points below U+00A0.
+    function code_point_text(v) {
+        if (v < 128)
+            return byte_text(v)
+        return sprintf("%c%c", 192 + int(v / 64), 128 + v % 64)
+    }
+    # The member name of a JSON record: its exact bytes from name_hex where
+    # the name is not UTF-8, else the JSON string decoded.
+    function json_name(record,   at, c, text, i, v) {
+        at = index(record, "\"name\":\"") + 8
+        for (text = ""; (c = substr(record, at, 1)) != "\"" && c != ""; at++) {
+            if (c == "\\") {
+                c = substr(record, ++at, 1)
+                if (c == "u") {
+                    v = 0
+                    for (i = 1; i <= 4; i++)
+                        v = v * 16 + hex_digit(substr(record, at + i, 1))
+                    c = code_point_text(v)
+                    at += 4
+                } else if (c == "n") c = "\n"
+                else if (c == "t") c = "\t"
+                else if (c == "r") c = "\r"
+                else if (c == "b") c = "\b"
+                else if (c == "f") c = "\f"
+            }
+            text = text c
+        }
+        if (substr(record, at, 14) != "\",\"name_hex\":\"")
+            return text
+        text = ""
+        for (at += 14; (c = substr(record, at, 2)) ~ /^[0-9a-f][0-9a-f]$/; at += 2)
+            text = text byte_text(hex_digit(substr(c, 1, 1)) * 16 + hex_digit(substr(c, 2, 1)))
+        return text
+    }
+    function offer(name,   pattern, slash) {
+        pattern = name
+        if (pattern ~ /[][*?]/) {
+            gsub(/\[/, "[[]", pattern)
+            gsub(/\*/, "[*]", pattern)
+            gsub(/\?/, "[?]", pattern)
+        }
+        if (substr(pattern, 1, typed_length) != typed)
+            return
+        slash = index(substr(pattern, typed_length + 1), "/")
+        if (slash)
+            pattern = substr(pattern, 1, typed_length + slash)
+        # The directory the word names already: Tab lists what it holds,
+        # as file-name completion does.
+        else if (pattern == typed && typed ~ /\/$/)
+            return
+        if (pattern in offered)
+            return
+        offered[pattern]
+        if (pattern ~ /\/$/)
+            directories[++directory_count] = pattern
+        else
+            files[++file_count] = pattern
+    }
+    BEGIN {
+        nul = sprintf("%c", 0)
+        typed = ENVIRON["typed"]
+        typed_length = length(typed)
+    }
+    FILENAME == ARGV[1] {
+        if (substr($0, 1, 17) != "{\"type\":\"member\",")
+            next
+        has_nul = 0
+        name = json_name($0)
+        # Its lines in the -1 listing are no names of their own. Which of
+        # several equal lines are taken does not change the names left.
+        line_count = split(name, lines, "\n")
+        for (i = 1; i <= line_count; i++)
+            spanned[lines[i]]++
+        if (!has_nul)
+            offer(name)
+        next
+    }
+    $0 in spanned {
+        if (--spanned[$0] == 0)
+            delete spanned[$0]
+        next
+    }
+    nul != "" && index($0, nul) {
+        next
+    }
+    {
+        offer($0)
+    }
+    END {
+        for (i = 1; i <= directory_count; i++)
+            printf "%s%c", directories[i], 0
+        for (i = 1; i <= file_count; i++)
+            printf "%s%c", files[i], 0
+    }' "$2" "$3"
 }
 
 _arcsift() {

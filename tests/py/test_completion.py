@@ -1,17 +1,22 @@
 #!/usr/bin/env python3
 """The bash completion (completions/arcsift.bash) run in a real bash: option
-words, archive names, and member names written as filespecs that select
-that member alone, in every quoting the cursor may stand in; an archive that
-cannot be read completes to nothing, silently.
+words, archive names (by suffix, else by signature), and member names
+written as filespecs that select that member alone, one path level at a
+time, in every quoting the cursor may stand in, a name holding a line feed
+as one candidate; an archive that cannot be read completes to nothing,
+silently. Where zsh is installed, the member names of the zsh completion
+(completions/_arcsift) too.
 
 Each case sources the file into `bash -c`, sets COMP_LINE and COMP_POINT (the
 only variables the function reads: it splits the line itself, so that no
 COMP_WORDBREAKS character cuts a name apart), calls _arcsift and prints
-COMPREPLY one entry per line."""
+COMPREPLY and the options given to compopt, each entry ended by a NUL."""
 
 import argparse
 import os
+import re
 import shlex
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -20,14 +25,18 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "fixture"))
 import zipfixture  # noqa: E402
 
-COMPLETION = os.path.normpath(os.path.join(HERE, "..", "..", "completions", "arcsift.bash"))
+COMPLETIONS = os.path.normpath(os.path.join(HERE, "..", "..", "completions"))
+COMPLETION = os.path.join(COMPLETIONS, "arcsift.bash")
+ZSH_COMPLETION = os.path.join(COMPLETIONS, "_arcsift")
 
+# compopt is stood in for: outside a completion bash would refuse it.
 DRIVER = r'''
 source "$1" || exit 1
+compopt() { printf 'compopt %s\0' "$*"; }
 COMP_LINE=$2
 COMP_POINT=$3
 _arcsift
-for reply in "${COMPREPLY[@]}"; do printf '%s\n' "$reply"; done
+for reply in "${COMPREPLY[@]}"; do printf 'reply %s\0' "$reply"; done
 '''
 
 # Evaluates a candidate as shell text, as the command line would.
@@ -51,14 +60,25 @@ OPTION_CASES = [
     ("arcsift -x", []),
 ]
 
-ARCHIVE_FILES = ["a.zip", "b.ZIP", "c.Zip", "my archive.zip", "notes.txt", "sub/x.zip"]
+SUFFIXED = ["a.zip", "b.ZIP", "c.Zip", "my archive.zip", "p.jar", "q.WAR", "r.Ear", "s.apk",
+            "t.whl", "u.NuPkg", "v.xpi", "w.epub", "x.DOCX", "y.xlsx", "z.pptx", "o.odt", "o.ods",
+            "o.odp"]
+ARCHIVE_FILES = SUFFIXED + ["notes.txt", "sub/x.zip", "sub/y.odt"]
+# Files known by their first bytes alone. A signature is looked for only when
+# the word matches no suffixed file and no directory (xsig.bin stays behind
+# x.DOCX), and never in what is not a regular file (sig-fifo would block).
+SIGNED_FILES = {"sig-local.bin": b"PK\3\4\x14\0", "sig-empty.dat": b"PK\5\6" + bytes(18),
+                "sig-exact": b"PK\3\4", "xsig.bin": b"PK\3\4", "sig-short.bin": b"PK\3",
+                "sig-nul.bin": b"\0PK\3\4", "sig-other.bin": b"PK\1\2", "sig-text.txt": b"PKZIP"}
 ARCHIVE_CASES = [
-    ("arcsift ", ["a.zip", "b.ZIP", "c.Zip", "my archive.zip", "sub"]),
-    ("arcsift -l m", ["my archive.zip"]),
+    ("arcsift ", SUFFIXED + ["sub"], "-o filenames"),
+    ("arcsift -l m", ["my archive.zip"], "-o filenames"),
     # Readline quotes archive names itself (-o filenames), within the open quote.
-    ("arcsift 'my", ["my archive.zip"]),
-    ("arcsift sub/", ["sub/x.zip"]),
-    ("arcsift n", []),
+    ("arcsift 'my", ["my archive.zip"], "-o filenames"),
+    ("arcsift sub/", ["sub/x.zip", "sub/y.odt"], "-o filenames"),
+    ("arcsift n", [], "-o filenames"),
+    ("arcsift sig", ["sig-local.bin", "sig-empty.dat", "sig-exact"], "-o filenames"),
+    ("arcsift x", ["x.DOCX"], "-o filenames"),
 ]
 
 # Each name that needs escaping in a filespec stands beside a decoy that the
@@ -79,6 +99,74 @@ MEMBER_PREFIX_CASES = [
     ("-", ["-dash"]),
     ("$'caf", [r"caf\351"]),
     ("nothing", []),
+]
+
+# One path level at a time: the word up to the next '/' after it, or the
+# whole name; a directory leaves no space behind it (nospace), so that Tab
+# goes on into it. The directory the word names already is not offered.
+LEVEL_MEMBERS = [b"README", b"docs/guide.txt", b"src/", b"src/a/", b"src/a/deep/x.c",
+                 b"src/a/y.c", b"src/b.c", b"src/c*d/e", b"src/c?", b"srcfile", b"/abs"]
+LEVEL_CASES = [
+    ("", ["/", "README", "docs/", "src/", "srcfile"], True),
+    ("src", ["src/", "srcfile"], True),
+    ("src/", ["src/a/", "src/b.c", r"src/c\[\*\]d/", r"src/c\[\?\]"], True),
+    ("src/a", ["src/a/"], True),
+    ("src/a/", ["src/a/deep/", "src/a/y.c"], True),
+    ("src/a/deep/", ["src/a/deep/x.c"], False),
+    ("src/c[*]", [r"src/c\[\*\]d/"], True),
+    ("src/c[*]d/", [r"src/c\[\*\]d/e"], False),
+    ("'src/a/d", ["src/a/deep/"], True),
+    ("R", ["README"], False),
+    ("src/x", [], False),
+]
+
+# A name holding a line feed spans lines of the -1 listing that equal other
+# names (a, b, line) or none (x, lines, the empty line); a\nb is there twice,
+# so that both its copies' lines are taken and the names a and b stay.
+LINE_FEED_MEMBERS = [b"a\nb", b"a", b"a\nb", b"b", b"caf\xe9\nx", b"ctl\x01\x7f\xc2\x85\"\\\n",
+                     b"two\n\nlines\n", b"dir\nx/y", b"dir\nx/z", b"line"]
+LINE_FEED_LEVELS = [b"a\nb", b"a", b"b", b"caf\xe9\nx", b"ctl\x01\x7f\xc2\x85\"\\\n",
+                    b"two\n\nlines\n", b"dir\nx/", b"line"]
+LINE_FEED_CASES = [
+    ("$'a\\n", [r"a\nb"]),
+    ("di", [r"$'dir\nx/'"]),
+    ("dir$'\\n'x/", [r"$'dir\nx/y'", r"$'dir\nx/z'"]),
+    ("l", ["line"]),
+]
+
+# The zsh completion's member names, compadd stood in for: each candidate
+# with its group and its suffix (-S, in brackets; "-" where none is given). PREFIX is the
+# word as typed, quotes and all.
+ZSH_DRIVER = r"""
+_arguments() { : }
+compadd() {
+  local group=- suffix=- array
+  while (( $# )); do
+    case $1 in
+      -J) group=$2; shift 2 ;;
+      -S) suffix=[$2]; shift 2 ;;
+      -a) array=$2; shift 2 ;;
+      *) print -r "compadd: $1?"; return 1 ;;
+    esac
+  done
+  local match
+  for match in ${(P@)array}; do printf '%s %s %s\0' $group $suffix $match; done
+}
+source $1 || exit 1
+words=($2 $3)
+line=($3)
+PREFIX=$4
+_arcsift_members
+"""
+ZSH_CASES = [
+    ("levels.zip", "", [("member-directories", "[]", "/"), ("member-directories", "[]", "docs/"),
+                        ("member-directories", "[]", "src/"), ("members", "-", "README"),
+                        ("members", "-", "srcfile")]),
+    ("levels.zip", r"src/c\[", [("member-directories", "[]", "src/c[*]d/"),
+                                ("members", "-", "src/c[?]")]),
+    ("levels.zip", "src/a/deep/", [("members", "-", "src/a/deep/x.c")]),
+    ("lines.zip", "$'dir\\n'", [("member-directories", "[]", "dir\nx/")]),
+    ("lines.zip", "a", [("members", "-", "a\nb"), ("members", "-", "a")]),
 ]
 
 failures = []
@@ -109,8 +197,9 @@ def base_env(**extra):
     return env
 
 
-def complete(line, workdir, env=None):
-    """The replies to a completion at '|' in line, or at its end."""
+def run_completion(line, workdir, env=None):
+    """The replies to a completion at '|' in line, or at its end, sorted,
+    and the options given to compopt, in order."""
     point = line.find("|")
     if point < 0:
         point = len(line)
@@ -124,7 +213,15 @@ def complete(line, workdir, env=None):
     if done.returncode != 0 or done.stderr:
         failures.append(line)
         print("%r: exit %d, standard error %r" % (line, done.returncode, done.stderr))
-    return sorted(done.stdout.split(b"\n")[:-1])
+    replies, options = [], []
+    for record in done.stdout.split(b"\0")[:-1]:
+        kind, _, text = record.partition(b" ")
+        {b"reply": replies, b"compopt": options}[kind].append(text)
+    return sorted(replies), options
+
+
+def complete(line, workdir, env=None):
+    return run_completion(line, workdir, env)[0]
 
 
 def unquote(candidate):
@@ -156,8 +253,12 @@ def test_archive_names(workdir):
     for name in ARCHIVE_FILES:
         os.makedirs(os.path.join(workdir, os.path.dirname(name)), exist_ok=True)
         open(os.path.join(workdir, name), "wb").close()
-    for line, expected in ARCHIVE_CASES:
-        check(line, as_bytes(expected), complete(line, workdir))
+    for name, data in SIGNED_FILES.items():
+        with open(os.path.join(workdir, name), "wb") as f:
+            f.write(data)
+    os.mkfifo(os.path.join(workdir, "sig-fifo"))
+    for line, expected, option in ARCHIVE_CASES:
+        check(line, (as_bytes(expected), [option.encode()]), run_completion(line, workdir))
 
 
 def test_member_filespecs(program, command, workdir):
@@ -204,6 +305,52 @@ def test_unreadable_archives(command, workdir):
           complete(command + " prefixed.zip ", workdir))
 
 
+def test_member_levels(command, workdir):
+    write_archive(os.path.join(workdir, "levels.zip"), LEVEL_MEMBERS)
+    for typed, expected, nospace in LEVEL_CASES:
+        check("levels after " + typed, (as_bytes(expected), [b"-o nospace"] if nospace else []),
+              run_completion(command + " levels.zip " + typed, workdir))
+
+
+def test_line_feed_names(command, workdir):
+    write_archive(os.path.join(workdir, "lines.zip"), LINE_FEED_MEMBERS)
+    names = [unquote(candidate) for candidate in complete(command + " lines.zip ", workdir)]
+    check("each name holding a line feed is one candidate", sorted(LINE_FEED_LEVELS),
+          sorted(names))
+    for typed, expected in LINE_FEED_CASES:
+        check("line feeds after " + typed, as_bytes(expected),
+              complete(command + " lines.zip " + typed, workdir))
+
+
+def test_zsh_members(command, workdir):
+    """After test_member_levels and test_line_feed_names, in their folder."""
+    if shutil.which("zsh") is None:
+        print("zsh is not installed: the zsh completion is not tried")
+        return
+    for archive, typed, expected in ZSH_CASES:
+        done = subprocess.run(
+            ["zsh", "-f", "-c", ZSH_DRIVER, "zsh", ZSH_COMPLETION, command, archive,
+             typed.encode("latin-1")],
+            cwd=workdir, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+            stderr=subprocess.PIPE, env=base_env(), timeout=30)
+        label = "zsh after %s %s" % (archive, typed)
+        check(label + ": exit and standard error", (0, b""), (done.returncode, done.stderr))
+        added = [tuple(record.split(b" ", 2)) for record in done.stdout.split(b"\0")[:-1]]
+        check(label, sorted(tuple(field.encode("latin-1") for field in candidate)
+                            for candidate in expected), sorted(added))
+
+
+def awk_program(path):
+    with open(path) as f:
+        text = f.read()
+    return re.search(r"command awk '([^']*)'", text).group(1)
+
+
+def test_one_awk_program():
+    check("the bash and zsh completions run the same awk program",
+          awk_program(COMPLETION), awk_program(ZSH_COMPLETION))
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--program", required=True, help="the built arcsift program")
@@ -216,6 +363,10 @@ def main():
     with tempfile.TemporaryDirectory() as workdir:
         test_member_filespecs(program, command, workdir)
         test_unreadable_archives(command, workdir)
+        test_member_levels(command, workdir)
+        test_line_feed_names(command, workdir)
+        test_zsh_members(command, workdir)
+    test_one_awk_program()
     if failures:
         print("%d checks failed" % len(failures))
         return 1
