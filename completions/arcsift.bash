@@ -222,20 +222,15 @@ _arcsift_levels() {
     function hex_digit(c) {
         return (index("0123456789abcdef0123456789ABCDEF", c) - 1) % 16
     }
-    # A NUL byte cannot stand in a shell word: a name holding one is dropped.
-    function byte_text(v) {
-        if (v == 0)
-            has_nul = 1
-        return sprintf("%c", v)
-    }
     # The JSON writer escapes only code points below U+00A0.
     function code_point_text(v) {
         if (v < 128)
-            return byte_text(v)
+            return sprintf("%c", v)
         return sprintf("%c%c", 192 + int(v / 64), 128 + v % 64)
     }
     # The member name of a JSON record: its exact bytes from name_hex where
-    # the name is not UTF-8, else the JSON string decoded.
+    # the name is not UTF-8, else the JSON string decoded. A name ends at a
+    # NUL byte, as the -1 listing prints it (no shell word holds one).
     function json_name(record,   at, c, text, i, v) {
         at = index(record, "\"name\":\"") + 8
         for (text = ""; (c = substr(record, at, 1)) != "\"" && c != ""; at++) {
@@ -245,6 +240,8 @@ _arcsift_levels() {
                     v = 0
                     for (i = 1; i <= 4; i++)
                         v = v * 16 + hex_digit(substr(record, at + i, 1))
+                    if (v == 0)
+                        return text
                     c = code_point_text(v)
                     at += 4
                 } else if (c == "n") c = "\n"
@@ -258,8 +255,8 @@ _arcsift_levels() {
         if (substr(record, at, 14) != "\",\"name_hex\":\"")
             return text
         text = ""
-        for (at += 14; (c = substr(record, at, 2)) ~ /^[0-9a-f][0-9a-f]$/; at += 2)
-            text = text byte_text(hex_digit(substr(c, 1, 1)) * 16 + hex_digit(substr(c, 2, 1)))
+        for (at += 14; (c = substr(record, at, 2)) ~ /^[0-9a-f][0-9a-f]$/ && c != "00"; at += 2)
+            text = text sprintf("%c", hex_digit(substr(c, 1, 1)) * 16 + hex_digit(substr(c, 2, 1)))
         return text
     }
     function offer(name,   pattern, slash) {
@@ -287,30 +284,24 @@ _arcsift_levels() {
             files[++file_count] = pattern
     }
     BEGIN {
-        nul = sprintf("%c", 0)
         typed = ENVIRON["typed"]
         typed_length = length(typed)
     }
     FILENAME == ARGV[1] {
         if (substr($0, 1, 17) != "{\"type\":\"member\",")
             next
-        has_nul = 0
         name = json_name($0)
         # Its lines in the -1 listing are no names of their own. Which of
         # several equal lines are taken does not change the names left.
         line_count = split(name, lines, "\n")
         for (i = 1; i <= line_count; i++)
             spanned[lines[i]]++
-        if (!has_nul)
-            offer(name)
+        offer(name)
         next
     }
     $0 in spanned {
         if (--spanned[$0] == 0)
             delete spanned[$0]
-        next
-    }
-    nul != "" && index($0, nul) {
         next
     }
     {

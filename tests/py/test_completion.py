@@ -122,11 +122,14 @@ LEVEL_CASES = [
 
 # A name holding a line feed spans lines of the -1 listing that equal other
 # names (a, b, line) or none (x, lines, the empty line); a\nb is there twice,
-# so that both its copies' lines are taken and the names a and b stay.
+# so that both its copies' lines are taken and the names a and b stay. A
+# name ends at a NUL byte, as the -1 listing prints it: no shell word holds
+# one.
 LINE_FEED_MEMBERS = [b"a\nb", b"a", b"a\nb", b"b", b"caf\xe9\nx", b"ctl\x01\x7f\xc2\x85\"\\\n",
-                     b"two\n\nlines\n", b"dir\nx/y", b"dir\nx/z", b"line"]
+                     b"two\n\nlines\n", b"dir\nx/y", b"dir\nx/z", b"line", b"nul\0name",
+                     b"nul\0line\nfeed", b"nul\0\xff\nx"]
 LINE_FEED_LEVELS = [b"a\nb", b"a", b"b", b"caf\xe9\nx", b"ctl\x01\x7f\xc2\x85\"\\\n",
-                    b"two\n\nlines\n", b"dir\nx/", b"line"]
+                    b"two\n\nlines\n", b"dir\nx/", b"line", b"nul"]
 LINE_FEED_CASES = [
     ("$'a\\n", [r"a\nb"]),
     ("di", [r"$'dir\nx/'"]),
@@ -314,7 +317,8 @@ def test_member_levels(command, workdir):
 
 def test_line_feed_names(command, workdir):
     write_archive(os.path.join(workdir, "lines.zip"), LINE_FEED_MEMBERS)
-    names = [unquote(candidate) for candidate in complete(command + " lines.zip ", workdir)]
+    names = [unquote(candidate) or b"(%r: not one word)" % candidate
+             for candidate in complete(command + " lines.zip ", workdir)]
     check("each name holding a line feed is one candidate", sorted(LINE_FEED_LEVELS),
           sorted(names))
     for typed, expected in LINE_FEED_CASES:
@@ -347,8 +351,11 @@ def awk_program(path):
 
 
 def test_one_awk_program():
+    bash_lines = awk_program(COMPLETION).splitlines()
+    zsh_lines = awk_program(ZSH_COMPLETION).splitlines()
+    differing = [pair for pair in zip(bash_lines, zsh_lines) if pair[0] != pair[1]]
     check("the bash and zsh completions run the same awk program",
-          awk_program(COMPLETION), awk_program(ZSH_COMPLETION))
+          (len(bash_lines), []), (len(zsh_lines), differing[:1]))
 
 
 def main():
