@@ -230,8 +230,8 @@ _arcsift_levels() {
     }
     # The member name of a JSON record: its exact bytes from name_hex where
     # the name is not UTF-8, else the JSON string decoded. A name ends at a
-    # NUL byte, as the -1 listing prints it (no shell word holds one).
-    function json_name(record,   at, c, text, i, v) {
+    # NUL byte, as the filespecs and the -1 listing take it.
+    function json_name(record,   at, c, text, cut, i, v) {
         at = index(record, "\"name\":\"") + 8
         for (text = ""; (c = substr(record, at, 1)) != "\"" && c != ""; at++) {
             if (c == "\\") {
@@ -241,7 +241,7 @@ _arcsift_levels() {
                     for (i = 1; i <= 4; i++)
                         v = v * 16 + hex_digit(substr(record, at + i, 1))
                     if (v == 0)
-                        return text
+                        cut = 1
                     c = code_point_text(v)
                     at += 4
                 } else if (c == "n") c = "\n"
@@ -250,7 +250,8 @@ _arcsift_levels() {
                 else if (c == "b") c = "\b"
                 else if (c == "f") c = "\f"
             }
-            text = text c
+            if (!cut)
+                text = text c
         }
         if (substr(record, at, 14) != "\",\"name_hex\":\"")
             return text

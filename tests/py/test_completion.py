@@ -123,18 +123,19 @@ LEVEL_CASES = [
 # A name holding a line feed spans lines of the -1 listing that equal other
 # names (a, b, line) or none (x, lines, the empty line); a\nb is there twice,
 # so that both its copies' lines are taken and the names a and b stay. A
-# name ends at a NUL byte, as the -1 listing prints it: no shell word holds
-# one.
+# name ends at a NUL byte, as the program's filespecs and -1 listing take
+# it (no shell word could hold one).
 LINE_FEED_MEMBERS = [b"a\nb", b"a", b"a\nb", b"b", b"caf\xe9\nx", b"ctl\x01\x7f\xc2\x85\"\\\n",
                      b"two\n\nlines\n", b"dir\nx/y", b"dir\nx/z", b"line", b"nul\0name",
-                     b"nul\0line\nfeed", b"nul\0\xff\nx"]
+                     b"nul\0line\nfeed", b"lf\nnul\0x", b"lf\n\xff\0x"]
 LINE_FEED_LEVELS = [b"a\nb", b"a", b"b", b"caf\xe9\nx", b"ctl\x01\x7f\xc2\x85\"\\\n",
-                    b"two\n\nlines\n", b"dir\nx/", b"line", b"nul"]
+                    b"two\n\nlines\n", b"dir\nx/", b"line", b"nul", b"lf\nnul",
+                    b"lf\n\xff"]
 LINE_FEED_CASES = [
     ("$'a\\n", [r"a\nb"]),
     ("di", [r"$'dir\nx/'"]),
     ("dir$'\\n'x/", [r"$'dir\nx/y'", r"$'dir\nx/z'"]),
-    ("l", ["line"]),
+    ("li", ["line"]),
 ]
 
 # The zsh completion's member names, compadd stood in for: each candidate
