@@ -90,8 +90,8 @@ _arcsift_ansi() {
 
 # Adds the candidates (whole words, unquoted) to COMPREPLY, each as the text
 # that replaces readline's piece of the word: quoted for the quote open
-# there, or for no quote at all. Whole arrays at a time, since one level of
-# a large archive may hold thousands of names.
+# there, or for no quote at all. Whole arrays at a time where the quoting
+# allows it, since one level of a large archive may hold thousands of names.
 _arcsift_reply() {
     local text escaped
     [[ -n $before ]] && set -- "${@#"$before"}"
@@ -209,7 +209,8 @@ _arcsift_members() {
         <(ARCSIFT="" command "$program" -j "$archive" "$split" 2>/dev/null) \
         <(ARCSIFT="" command "$program" -1 "$archive" "$literal*" 2>/dev/null))
     ((${#levels[@]})) || return
-    # Directories come first: a word ending at a directory goes on with Tab.
+    # Directories come first. A directory takes no space after it, so that
+    # Tab goes on into it.
     [[ ${levels[0]} == */ ]] && compopt -o nospace 2>/dev/null
     _arcsift_reply "${levels[@]}"
 }
