@@ -203,8 +203,8 @@ _arcsift_members() {
     _arcsift_home "$2"
     archive=$path
     literal=${cur%%[][*?]*}
-    split=$literal*$'\n*'
-    [[ $literal == *$'\n'* ]] && split=$literal*
+    split="$literal*"$'\n*'
+    [[ $literal == *$'\n'* ]] && split="$literal*"
     mapfile -d '' -t levels < <(_arcsift_levels "$cur" \
         <(ARCSIFT="" command "$program" -j "$archive" "$split" 2>/dev/null) \
         <(ARCSIFT="" command "$program" -1 "$archive" "$literal*" 2>/dev/null))
