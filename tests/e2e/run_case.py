@@ -1,13 +1,21 @@
 #!/usr/bin/env python3
-"""Runs one end-to-end case: builds its archive, runs the program twice (the
-streams apart, then both into one file) and compares standard output,
+"""Runs end-to-end cases: builds a case's archive, runs the program twice
+(the streams apart, then both into one file) and compares standard output,
 standard error, the combined stream and the exit code with the goldens
 beside the case, byte for byte.
 
-A case NAME.case has the goldens NAME.stdout, NAME.stderr and NAME.exit.
-NAME.combined is needed only where both streams carry text: without it the
-combined stream must equal the one golden that is not empty (NAME.stdout
-when both are)."""
+A case NAME.case of one `args` line has the goldens NAME.stdout,
+NAME.stderr, NAME.exit and NAME.combined; a case of `run RUN ...` lines
+has NAME.RUN.stdout and the others for each run. A missing .stderr means
+an empty one, a missing .exit the exit code 0. The .combined golden is
+needed only where both streams carry text: without it the combined stream
+must equal the one golden that is not empty (.stdout when both are).
+A golden that belongs to no run of its case is an error, so a renamed or
+removed run leaves nothing behind unchecked.
+
+usage: run_case.py --program PATH [--run RUN] CASE...
+  --run RUN   only that run of the one case given (CTest runs each apart)
+"""
 
 import argparse
 import os
@@ -72,22 +80,65 @@ def run_program(program, args, env, workdir, combined):
     return code, out_bytes, err_bytes
 
 
-def run_case(program, case_path):
-    description = zipfixture.parse_file(case_path)
-    stem = case_path[:-len(".case")]
+GOLDEN_SUFFIXES = ("stdout", "stderr", "combined", "exit")
+
+
+def read_goldens(stem):
+    """The goldens of one run; a missing one is None."""
     goldens = {}
-    for suffix in ("stdout", "stderr", "combined", "exit"):
+    for suffix in GOLDEN_SUFFIXES:
         path = "%s.%s" % (stem, suffix)
-        if suffix == "combined" and not os.path.exists(path) and (
-                goldens["stderr"] == b"" or goldens["stdout"] == b""):
+        goldens[suffix] = None
+        if os.path.exists(path):
+            with open(path, "rb") as f:
+                goldens[suffix] = f.read()
+    return goldens
+
+
+def complete_goldens(stem, goldens):
+    """Fills in what a missing golden stands for; returns the missing
+    goldens that stand for nothing."""
+    missing = []
+    if goldens["stdout"] is None:
+        missing.append(stem + ".stdout")
+    if goldens["stderr"] is None:
+        goldens["stderr"] = b""
+    if goldens["exit"] is None:
+        goldens["exit"] = b"0\n"
+    if goldens["combined"] is None:
+        if goldens["stderr"] == b"" or not goldens["stdout"]:
             # One stream only: nothing to interleave.
-            goldens[suffix] = goldens["stdout"] or goldens["stderr"]
-            continue
-        if not os.path.exists(path):
-            print("missing golden %s" % path)
-            return False
-        with open(path, "rb") as f:
-            goldens[suffix] = f.read()
+            goldens["combined"] = goldens["stdout"] or goldens["stderr"]
+        else:
+            missing.append(stem + ".combined")
+    return missing
+
+
+def stray_goldens(case_path, description):
+    """Goldens beside the case that belong to none of its runs."""
+    stem = case_path[:-len(".case")]
+    directory, base = os.path.split(stem)
+    wanted = {"%s.%s" % (base if name is None else "%s.%s" % (base, name), suffix)
+              for name, _ in description.all_runs() for suffix in GOLDEN_SUFFIXES}
+    stray = []
+    for entry in sorted(os.listdir(directory or ".")):
+        head, _, suffix = entry.rpartition(".")
+        if suffix in GOLDEN_SUFFIXES and (head == base or head.startswith(base + ".")):
+            if entry not in wanted:
+                stray.append(os.path.join(directory, entry))
+    return stray
+
+
+def run_one(program, case_path, description, run_name, args):
+    stem = case_path[:-len(".case")]
+    if run_name is not None:
+        stem = "%s.%s" % (stem, run_name)
+    goldens = read_goldens(stem)
+    missing = complete_goldens(stem, goldens)
+    for path in missing:
+        print("missing golden %s" % path)
+    if missing:
+        return False
     env = {k: v for k, v in os.environ.items() if k != "ARCSIFT"}
     env.update(description.env)
     env.setdefault("LC_ALL", "C")
@@ -97,8 +148,8 @@ def run_case(program, case_path):
         if description.write_file:
             # Sparse on disk: a case may hold holes of gigabytes.
             zipfixture.write_archive(description, os.path.join(workdir, description.file_name))
-        code, out, err = run_program(program, description.args, env, workdir, False)
-        code2, combined, _ = run_program(program, description.args, env, workdir, True)
+        code, out, err = run_program(program, args, env, workdir, False)
+        code2, combined, _ = run_program(program, args, env, workdir, True)
     ok = compare("stdout", goldens["stdout"], out)
     ok = compare("stderr", goldens["stderr"], err) and ok
     ok = compare("combined", goldens["combined"], combined) and ok
@@ -110,13 +161,39 @@ def run_case(program, case_path):
     return ok
 
 
+def run_case(program, case_path, only=None):
+    """Runs every run of the case, or only the one named; True when all
+    match their goldens."""
+    description = zipfixture.parse_file(case_path)
+    runs = description.all_runs()
+    if only is not None:
+        runs = [run for run in runs if run[0] == only]
+        if not runs:
+            print("%s has no run named %s" % (case_path, only))
+            return False
+    ok = True
+    for path in stray_goldens(case_path, description):
+        print("golden %s belongs to no run of its case" % path)
+        ok = False
+    for name, args in runs:
+        if not run_one(program, case_path, description, name, args):
+            if name is not None:
+                print("run %s failed" % name)
+            ok = False
+    return ok
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True)
+    parser.add_argument("--run", help="only this run of the one case given")
     parser.add_argument("cases", nargs="+")
     options = parser.parse_args()
+    if options.run is not None and len(options.cases) != 1:
+        parser.error("--run takes one case")
     options.program = os.path.abspath(options.program)
-    failed = [case for case in options.cases if not run_case(options.program, case)]
+    failed = [case for case in options.cases
+              if not run_case(options.program, case, options.run)]
     for case in failed:
         print("FAILED: %s" % case)
     return 1 if failed else 0

@@ -3,9 +3,10 @@
 
 Program seeds, in the layout that fuzz_program.cpp decodes (five header
 bytes, option words, ARCSIFT text, filespecs, archive bytes):
-  - every tests/e2e/*.case: its archive as the fixture builder makes it,
-    its option words, its filespecs and its ARCSIFT value; and the same
-    again with -j after its option words, which makes it a JSON listing;
+  - every run of every tests/e2e/*.case: its archive as the fixture builder
+    makes it, the run's option words and filespecs and the case's ARCSIFT
+    value; and the same again with -j after the option words, which makes
+    it a JSON listing;
   - every file of the shared corpus, once with no option, once with -v
     (the verbose report reads the most of each member) and once with -j.
     A file longer than the fuzzer's input limit keeps its last bytes, where
@@ -187,26 +188,28 @@ def write_seed(directory, data):
 
 
 def case_seeds(max_len):
-    """Yields (program seed, [(pattern, name)]) for every end-to-end case."""
+    """Yields (program seed, [(pattern, name)]) for every run of every
+    end-to-end case."""
     for case_path in sorted(glob.glob(os.path.join(REPO, "tests", "e2e", "*.case"))):
         try:
             description, archive = zipfixture.build_from_file(case_path)
         except zipfixture.FixtureError as error:
             print("make_seeds: skipping %s: %s" % (case_path, error), file=sys.stderr)
             continue
-        args = [a.encode("latin-1", "replace") for a in description.args]
-        archive_at = next((i for i, a in enumerate(args) if not a.startswith(b"-")), None)
-        options = args if archive_at is None else args[:archive_at]
-        filespecs = [] if archive_at is None else args[archive_at + 1:]
-        bare_name = archive_at is not None and not args[archive_at].endswith(b".zip")
         variable = description.env.get("ARCSIFT")
         variable = variable.encode("latin-1", "replace") if variable is not None else None
         names = [zipfixture.parse_string(keys.get("name", "member"))
                  for kind, keys in description.pieces if kind == "member"]
-        yield (program_seed(options, variable, filespecs, archive, bare_name, max_len),
-               [(filespec, name) for filespec in filespecs for name in names])
-        yield (program_seed(options + [b"-j"], variable, filespecs, archive, bare_name, max_len),
-               [])
+        for _, words in description.all_runs():
+            args = [a.encode("latin-1", "replace") for a in words]
+            archive_at = next((i for i, a in enumerate(args) if not a.startswith(b"-")), None)
+            options = args if archive_at is None else args[:archive_at]
+            filespecs = [] if archive_at is None else args[archive_at + 1:]
+            bare_name = archive_at is not None and not args[archive_at].endswith(b".zip")
+            yield (program_seed(options, variable, filespecs, archive, bare_name, max_len),
+                   [(filespec, name) for filespec in filespecs for name in names])
+            yield (program_seed(options + [b"-j"], variable, filespecs, archive, bare_name,
+                                max_len), [])
 
 
 def json_seeds(max_len):
