@@ -2,9 +2,10 @@
 """The -j listing against its schema, its promises and Python's zipfile.
 
 The program runs with -j on the archive of every end-to-end case (built
-with the fixture builder; -j, the case's archive name and its filespecs,
-in the case's environment), on every file of <repository>/../shared/corpus
-and on an archive that does not exist. For each run:
+with the fixture builder; -j, the archive name and filespecs of each of the
+case's runs, in the case's environment) and on an archive that does not
+exist; with --corpus, on every file of <repository>/../shared/corpus
+instead. For each run:
   - standard output is JSON Lines and nothing else: every line is one
     object in the writer's compact form (no spaces, no duplicate keys,
     controls, DEL and C1 controls escaped), the stream ends with a line
@@ -33,10 +34,11 @@ zipfile's fields: name bytes, sizes, CRC, DOS date and time, method, flags,
 versions, attributes, local-header offset, comment, extra-field blocks,
 and the hazards that the schema defines.
 
-Without the corpus, the rest is checked and the test exits with 77
-(skipped). Without the jsonschema module it fails.
+With --corpus and no corpus, the test exits with 77 (skipped); the
+end-to-end part never depends on it. Without the jsonschema module it
+fails.
 
-usage: test_json.py --program PATH [--verbose]
+usage: test_json.py --program PATH [--corpus] [--verbose]
 """
 
 import argparse
@@ -506,23 +508,44 @@ def check_run(run, quiet):
     return problems, len(records), [d["kind"] for d in diagnostics], checked, reason
 
 
-def case_run(program, case_path, scratch):
-    """Builds the case's archive in its own directory; -j replaces the
-    case's options."""
-    description = zipfixture.parse_file(case_path)
+def case_runs(case_path):
+    """(case path, run name) of each run of the case that -j lists apart:
+    -j replaces the options, so runs alike but for them are listed once."""
+    seen = set()
+    runs = []
+    for name, words in zipfixture.parse_file(case_path).all_runs():
+        first = next((i for i, word in enumerate(words) if not word.startswith("-")), None)
+        if first is None:
+            continue  # a run about the options alone: no archive to list
+        if tuple(words[first:]) not in seen:
+            seen.add(tuple(words[first:]))
+            runs.append((case_path, name))
+    return runs
+
+
+def case_label(case_run_name):
+    """e2e/CASE, or e2e/CASE.RUN for one run of a case of several."""
+    case_path, run_name = case_run_name
     name = os.path.basename(case_path)[:-len(".case")]
-    workdir = os.path.join(scratch, name)
+    return "e2e/" + (name if run_name is None else name + "." + run_name)
+
+
+def case_run(program, case_run_name, scratch):
+    """Builds the case's archive in a directory of the run's own; -j
+    replaces the run's options."""
+    case_path, run_name = case_run_name
+    description = zipfixture.parse_file(case_path)
+    label = case_label(case_run_name)
+    workdir = os.path.join(scratch, label[len("e2e/"):])
     os.makedirs(workdir)
     for directory in description.directories:
         os.makedirs(os.path.join(workdir, directory), exist_ok=True)
     if description.write_file:
         zipfixture.write_archive(description, os.path.join(workdir, description.file_name))
-    words = description.args
-    first = next((i for i, word in enumerate(words) if not word.startswith("-")), None)
-    if first is None:
-        return None  # a case about the options alone: no archive to list
+    words = dict(description.all_runs())[run_name]
+    first = next(i for i, word in enumerate(words) if not word.startswith("-"))
     path = os.path.join(workdir, words[first])
-    return {"label": "e2e/" + name, "program": program, "cwd": workdir,
+    return {"label": label, "program": program, "cwd": workdir,
             "env": description.env, "archive": words[first].encode(),
             "filespecs": [w.encode() for w in words[first + 1:]],
             "path": path if os.path.isfile(path) else None}
@@ -538,17 +561,17 @@ def build_and_check(task, quiet):
     kind, program, argument, scratch = task
     try:
         run = case_run(program, argument, scratch) if kind == "case" else argument
-        if run is None:
-            return [], 0, [], False, None
         return check_run(run, quiet)
     except (OSError, ValueError, subprocess.TimeoutExpired, zipfixture.FixtureError) as error:
-        label = argument if kind == "case" else argument["label"]
+        label = case_label(argument) if kind == "case" else argument["label"]
         return ["%s: %s: %s" % (label, type(error).__name__, error)], 0, [], False, None
 
 
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True)
+    parser.add_argument("--corpus", action="store_true",
+                        help="check the shared corpus instead of the end-to-end cases")
     parser.add_argument("--verbose", action="store_true")
     options = parser.parse_args()
     if jsonschema is None:
@@ -558,16 +581,24 @@ def main():
     program = os.path.abspath(options.program)
     prepare_validators()
     loud, quiet = source_kinds()
-    failures = schema_problems(loud, quiet)
-    corpus = test_corpus.corpus_files()
+    if options.corpus:
+        corpus = test_corpus.corpus_files()
+        if not corpus:
+            print("SKIP: no corpus at %s" % test_corpus.CORPUS)
+            return SKIPPED
+    failures = [] if options.corpus else schema_problems(loud, quiet)
     with tempfile.TemporaryDirectory() as scratch:
-        tasks = [("case", program, path, scratch)
-                 for path in sorted(glob.glob(os.path.join(ROOT, "tests", "e2e", "*.case")))]
-        tasks += [("file", program, file_run(program, os.path.relpath(path, test_corpus.CORPUS),
-                                             path), scratch) for path in corpus]
-        missing = os.path.join(scratch, "absent", "missing.zip")
-        os.makedirs(os.path.dirname(missing))
-        tasks.append(("file", program, file_run(program, "missing archive", missing), scratch))
+        if options.corpus:
+            tasks = [("file", program, file_run(program, os.path.relpath(
+                path, test_corpus.CORPUS), path), scratch) for path in corpus]
+        else:
+            tasks = [("case", program, run, scratch)
+                     for path in sorted(glob.glob(os.path.join(ROOT, "tests", "e2e", "*.case")))
+                     for run in case_runs(path)]
+            missing = os.path.join(scratch, "absent", "missing.zip")
+            os.makedirs(os.path.dirname(missing))
+            tasks.append(("file", program, file_run(program, "missing archive", missing),
+                          scratch))
         with concurrent.futures.ProcessPoolExecutor(
                 max_workers=os.cpu_count() or 2, initializer=prepare_validators) as pool:
             results = list(pool.map(build_and_check, tasks, [quiet] * len(tasks)))
@@ -583,7 +614,7 @@ def main():
         if reason is not None:
             reasons[reason.split(" (")[0]] += 1
         if options.verbose:
-            label = task[2] if task[0] == "case" else task[2]["label"]
+            label = case_label(task[2]) if task[0] == "case" else task[2]["label"]
             print("%-60s %6d lines%s" % (label, count, ", cross-checked" if was_checked else ""))
     for failure in failures:
         print("FAIL " + failure)
@@ -594,12 +625,7 @@ def main():
     print("  diagnostic kinds seen: %s" % ", ".join(
         "%s %d" % item for item in sorted(kinds.items())))
     print("FAILED: %d problems" % len(failures) if failures else "PASSED")
-    if failures:
-        return 1
-    if not corpus:
-        print("SKIP: no corpus at %s: only the end-to-end cases were checked" % test_corpus.CORPUS)
-        return SKIPPED
-    return 0
+    return 1 if failures else 0
 
 
 if __name__ == "__main__":
