@@ -3,7 +3,7 @@
 // value built in place, the record's end) falls exactly at, just before or
 // just after the end of the buffer, or fills a reservation to its limit,
 // the record arrives whole, every byte once and in order.
-#include "report/json_writer.h"
+#include "report/json/writer.h"
 
 #include <cstdint>
 #include <cstring>
