@@ -1,4 +1,4 @@
-// archive/field_reader.cpp: one reader for the four treatments of a field,
+// archive/field_reader.cpp: one reader for the three treatments of a field,
 // so that names, extra fields and comments all leave the reader exactly
 // behind themselves.
 #include "archive/field_reader.h"
@@ -6,14 +6,12 @@
 #include <cstring>
 
 #include "archive/diagnostic.h"
-#include "archive/display_text.h"
 #include "archive/layout.h"
 #include "archive/result.h"
 #include "platform/platform.h"
 
 char entry_name[NAME_CAPACITY];
 size_t entry_name_length = 0;
-uint8_t *print_buffer = nullptr;
 uint8_t *extra_block = nullptr;
 size_t extra_block_length = 0;
 
@@ -23,40 +21,6 @@ static int skip_bytes(ArchiveInput *in, uint32_t length)
 {
     if (seek_archive(in, add_offsets(next_archive_offset(in), length)) != RESULT_OK)
         return RESULT_READ_FAILED;
-    return RESULT_OK;
-}
-
-// Drops each carriage return and keeps the byte after it unexamined, so
-// CR LF becomes LF and CR CR keeps the second. Returns the length kept.
-static size_t remove_carriage_returns(uint8_t *text, size_t length)
-{
-    size_t kept = 0;
-    for (size_t i = 0; i < length; ++i) {
-        if (text[i] == '\r') {
-            if (++i == length)
-                break;
-        }
-        text[kept++] = text[i];
-    }
-    return kept;
-}
-
-static int print_text(ArchiveInput *in, uint32_t length)
-{
-    uint32_t left = length;
-    while (left > 0) {
-        uint32_t chunk = left < (uint32_t)PRINT_CHUNK ? left : (uint32_t)PRINT_CHUNK;
-        int delivered = read_bytes(in, print_buffer, chunk);
-        if (delivered <= 0)
-            return RESULT_READ_FAILED;
-        left -= (uint32_t)delivered;
-        size_t kept = remove_carriage_returns(print_buffer, (size_t)delivered);
-        if (out_is_terminal)
-            kept = make_comment_displayable(print_buffer, kept);
-        print_buffer[kept] = 0;
-        out_printf("%s", (const char *)print_buffer);
-    }
-    out_printf("\n");
     return RESULT_OK;
 }
 
@@ -105,8 +69,6 @@ int read_field(ArchiveInput *in, uint32_t length, FieldMode mode)
     switch (mode) {
     case SkipField:
         return skip_bytes(in, length);
-    case PrintText:
-        return print_text(in, length);
     case ReadName:
         return read_name(in, length);
     case ReadExtra:

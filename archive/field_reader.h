@@ -1,5 +1,5 @@
 // archive/field_reader.h: the variable-length fields behind the records
-// (member name, extra field, comments), stepped over, printed or read.
+// (member name, extra field, comments), stepped over or read.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -8,23 +8,18 @@
 
 enum FieldMode {
     SkipField = 0,
-    PrintText = 1,
     ReadName = 2,
     ReadExtra = 3,
 };
 
 enum {
-    NAME_CAPACITY = 65536,   // the longest name the format holds and a terminating zero
-    PRINT_CHUNK = BLOCK_SIZE // text is printed in chunks of this many bytes
+    NAME_CAPACITY = 65536, // the longest name the format holds and a terminating zero
 };
 
 // The current member's name, whole, and the bytes it holds (a name may
 // hold a zero byte).
 extern char entry_name[NAME_CAPACITY];
 extern size_t entry_name_length;
-
-// PRINT_CHUNK + 1 bytes, allocated at start-up.
-extern uint8_t *print_buffer;
 
 // The current member's extra field, or nullptr before the first ReadExtra and
 // after a refused allocation; extra_block_length is its size.
@@ -33,9 +28,8 @@ extern size_t extra_block_length;
 
 // Treats the field of length bytes at the reader's position as mode says
 // and leaves the reader behind it. Returns RESULT_OK, or
-// RESULT_READ_FAILED when a read delivered no byte at all. PrintText writes
-// the text to standard output without carriage returns, then a line break.
-// A length of 0 reads nothing (ReadName empties the name).
+// RESULT_READ_FAILED when a read delivered no byte at all. A length of 0
+// reads nothing (ReadName empties the name).
 int read_field(ArchiveInput *in, uint32_t length, FieldMode mode);
 
 // Steps over a member's extra field and then its comment, each only when it

@@ -12,6 +12,7 @@
 #include "archive/result.h"
 #include "cli/options.h"
 #include "cli/run.h"
+#include "report/comment_text.h"
 #include "report/json/records.h"
 #include "platform/platform.h"
 
@@ -84,8 +85,8 @@ static int run_command(int argc, char **argv)
     ParsedCommand parsed = parse_options(argc, argv);
     if (parsed.invalid || parsed.archive_index == 0)
         return print_usage(parsed.invalid);
-    if (listing_options.format == FORMAT_JSON)
-        json_listen_to_diagnostics();
+    const FormatPrinters *printers = format_printers(listing_options.format);
+    diagnostic_sink = printers->diagnostic;
     int64_t size = 0;
     rc = resolve_archive_name(argv[parsed.archive_index], &archive_input.archive_name, &size);
     if (rc != RESULT_OK)
@@ -95,7 +96,7 @@ static int run_command(int argc, char **argv)
     rc = allocate_buffers();
     if (rc != RESULT_OK)
         return rc;
-    return run_archive(&archive_input, &listing_options);
+    return run_archive(&archive_input, &listing_options, printers);
 }
 
 // A listing that did not reach its reader is not a success.

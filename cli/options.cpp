@@ -8,6 +8,9 @@
 #include "archive/diagnostic.h"
 #include "archive/result.h"
 #include "platform/platform.h"
+#include "report/json/records.h"
+#include "report/listing.h"
+#include "report/verbose.h"
 
 ListingOptions listing_options;
 
@@ -188,6 +191,27 @@ ParsedCommand parse_options(int count, char **vector)
     listing_options.all_files = listing_options.filespec_count == 0;
     settle_listing(&state, !listing_options.all_files);
     return parsed;
+}
+
+const FormatPrinters *format_printers(ListingFormat format)
+{
+    switch (format) {
+    case FORMAT_SUMMARY_ONLY:
+        return &summary_only_format;
+    case FORMAT_NAMES_ONLY:
+        return &names_only_format;
+    case FORMAT_SHORT:
+        return &short_format;
+    case FORMAT_MEDIUM:
+        return &medium_format;
+    case FORMAT_LONG:
+        return &long_format;
+    case FORMAT_VERBOSE:
+        return &verbose_format;
+    case FORMAT_JSON:
+        return &json_format;
+    }
+    return &short_format;
 }
 
 int print_usage(bool to_error)

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 
+#include "report/format_printers.h"
 #include "report/listing_options.h"
 
 // Puts the words of the environment variable named variable ahead of the
@@ -26,6 +27,9 @@ struct ParsedCommand {
 
 // Reads the option words into listing_options (filespecs point into vector).
 ParsedCommand parse_options(int count, char **vector);
+
+// The printers of the format: the one place that maps a format to them.
+const FormatPrinters *format_printers(ListingFormat format);
 
 // Prints the usage text to standard error (returns RESULT_BAD_OPTION) or to
 // standard output (returns RESULT_OK).

@@ -12,9 +12,6 @@
 #include "archive/zip64_end.h"
 #include "archive/result.h"
 #include "platform/platform.h"
-#include "report/end_report.h"
-#include "report/json/records.h"
-#include "report/listing_options.h"
 #include "report/walk.h"
 #include "report/zip64_warnings.h"
 
@@ -119,7 +116,7 @@ static int find_central_directory(ArchiveInput *in, const EndCentralRecord *end)
 // ZIP64 end record, then reports them. The reader ends behind the end
 // record or its comment, as the report leaves it.
 static int read_end_structures(ArchiveInput *in, EndCentralRecord *end,
-                               const ListingOptions *options)
+                               const ListingOptions *options, const FormatPrinters *printers)
 {
     int rc = find_end_record(in);
     if (rc != RESULT_OK)
@@ -132,13 +129,14 @@ static int read_end_structures(ArchiveInput *in, EndCentralRecord *end,
     rc = find_zip64_end_record(in, end);
     if (rc != RESULT_OK)
         return rc;
-    rc = report_end_record(in, end, options);
+    rc = printers->archive(in, end, options);
     return worse(rc, report_zip64_findings(end));
 }
 
-static int run_open_archive(ArchiveInput *in, EndCentralRecord *end, const ListingOptions *options)
+static int run_open_archive(ArchiveInput *in, EndCentralRecord *end, const ListingOptions *options,
+                            const FormatPrinters *printers)
 {
-    int rc = read_end_structures(in, end, options);
+    int rc = read_end_structures(in, end, options, printers);
     if (rc > RESULT_WARNING)
         return rc;
     if (end->directory_disk != end->this_disk) {
@@ -151,15 +149,7 @@ static int run_open_archive(ArchiveInput *in, EndCentralRecord *end, const Listi
     }
     rc = worse(rc, compensate_displacement(in, end));
     if (end->expected_offset == 0 && end->directory_size == 0) {
-        if (options->format == FORMAT_JSON) {
-            diagnose_quietly("empty_archive", RESULT_WARNING, "Empty zipfile.");
-            return worse(rc, RESULT_WARNING);
-        }
-        // Standard output of the names-only format holds names alone.
-        if (options->format == FORMAT_NAMES_ONLY)
-            err_printf("Empty zipfile.\n");
-        else
-            out_printf("%sEmpty zipfile.\n", options->format == FORMAT_VERBOSE ? "\n  " : "");
+        printers->empty_archive();
         return worse(rc, RESULT_WARNING);
     }
     int s = find_central_directory(in, end);
@@ -169,24 +159,21 @@ static int run_open_archive(ArchiveInput *in, EndCentralRecord *end, const Listi
     s = seek_archive(in, end->directory_offset);
     if (s != RESULT_OK)
         return s;
-    rc = worse(rc, walk_central_directory(in, end, options));
-    if (options->format == FORMAT_VERBOSE)
-        out_printf("\n");
+    rc = worse(rc, walk_central_directory(in, end, options, printers));
+    printers->directory_end();
     return rc;
 }
 
-int run_archive(ArchiveInput *in, const ListingOptions *options)
+int run_archive(ArchiveInput *in, const ListingOptions *options, const FormatPrinters *printers)
 {
     int rc = open_archive(in);
     if (rc != RESULT_OK) {
-        if (options->format == FORMAT_JSON)
-            json_finish_run(in, rc);
+        printers->run_end(in, rc);
         return rc;
     }
     EndCentralRecord end = {};
-    rc = run_open_archive(in, &end, options);
+    rc = run_open_archive(in, &end, options, printers);
     close_archive(in);
-    if (options->format == FORMAT_JSON)
-        json_finish_run(in, rc);
+    printers->run_end(in, rc);
     return rc;
 }

@@ -3,12 +3,11 @@
 
 #include <cstring>
 
-#include "archive/field_reader.h"
 #include "archive/result.h"
 #include "archive/zip64_end.h"
 #include "platform/platform.h"
+#include "report/comment_text.h"
 #include "report/host_names.h"
-#include "report/json/records.h"
 
 enum { SHORT_NAME_LIMIT = 38 }; // longer names leave no room for the words
 
@@ -56,7 +55,7 @@ static int print_archive_comment(ArchiveInput *in, const EndCentralRecord *end)
     out_printf("  The zipfile comment is %u bytes long and contains the following text:\n\n",
                end->comment_length);
     out_printf("======================== zipfile comment begins ==========================\n");
-    int s = read_field(in, end->comment_length, PrintText);
+    int s = print_comment_text(in, end->comment_length);
     out_printf("\n========================= zipfile comment ends ===========================\n");
     if (s != RESULT_OK) {
         out_printf("\n  The zipfile comment is truncated.\n");
@@ -96,16 +95,16 @@ static void print_end_record_report(const EndCentralRecord *end)
     print_disk_text(end);
 }
 
-int report_end_record(ArchiveInput *in, const EndCentralRecord *end, const ListingOptions *options)
+int report_header_line(ArchiveInput *in, const EndCentralRecord *end, const ListingOptions *options)
 {
-    if (options->format == FORMAT_JSON) {
-        json_print_archive(in, end);
-        return RESULT_OK;
-    }
     if (options->show_header)
         print_header_line(in, end);
-    if (options->format != FORMAT_VERBOSE)
-        return RESULT_OK;
+    return RESULT_OK;
+}
+
+int report_end_record(ArchiveInput *in, const EndCentralRecord *end, const ListingOptions *options)
+{
+    report_header_line(in, end, options);
     print_end_record_report(end);
     return print_archive_comment(in, end);
 }

@@ -5,9 +5,14 @@
 #include "archive/reader.h"
 #include "report/listing_options.h"
 
-// Prints the header line when asked and, in the verbose format, the
-// end-record report (with the ZIP64 end record's, where one was found)
-// and the archive comment, read from the reader, which stands behind the
-// end record. Returns RESULT_OK; RESULT_WARNING when the comment runs
-// past the end of the file. Outside the verbose format nothing is read.
+// Prints the header line when options ask for it. Reads nothing; returns
+// RESULT_OK.
+int report_header_line(ArchiveInput *in, const EndCentralRecord *end,
+                       const ListingOptions *options);
+
+// Prints the header line when options ask for it, then the end-record
+// report (with the ZIP64 end record's, where one was found) and the
+// archive comment, read from the reader, which stands behind the end
+// record. Returns RESULT_OK; RESULT_WARNING when the comment runs past the
+// end of the file.
 int report_end_record(ArchiveInput *in, const EndCentralRecord *end, const ListingOptions *options);

@@ -1,5 +1,6 @@
-// report/listing.cpp: print_entry_line and its formatters. Each line is
-// built in place in the output and committed whole.
+// report/listing.cpp: the short, medium and long formats and the line
+// they print of each member. Each line is built in place in the output and
+// committed whole.
 #include "report/listing.h"
 
 #include <cstring>
@@ -11,8 +12,10 @@
 #include "archive/result.h"
 #include "platform/platform.h"
 #include "report/datetime.h"
+#include "report/end_report.h"
 #include "report/name_text.h"
 #include "report/percent.h"
+#include "report/permissions.h"
 #include "report/text_builder.h"
 
 enum {
@@ -30,46 +33,6 @@ static const char *const method_abbreviations[] = {"stor", "shrk", "re:1", "re:2
 // bits 1 and 2 taken as a number.
 static const char *const implode_abbreviations[] = {"i4:2", "i8:2", "i4:3", "i8:3"};
 static const char *const deflate_abbreviations[] = {"defN", "defX", "defF", "def?"};
-
-// "%s,%s,%s,%s": arc, hid, rdo or rw, sys.
-static char *put_dos_attributes(char *at, uint8_t attributes)
-{
-    if (attributes & 0x20)
-        at = PUT_LITERAL(at, "arc");
-    at = put_char(at, ',');
-    if (attributes & 0x02)
-        at = PUT_LITERAL(at, "hid");
-    at = put_char(at, ',');
-    at = attributes & 0x01 ? PUT_LITERAL(at, "rdo") : PUT_LITERAL(at, "rw");
-    at = put_char(at, ',');
-    if (attributes & 0x04)
-        at = PUT_LITERAL(at, "sys");
-    return at;
-}
-
-// "%s,%s,%s" of the three groups.
-static char *put_vms_groups(char *at, uint16_t mode)
-{
-    char groups[3][VMS_GROUP_SIZE];
-    vms_protection_groups(mode, groups);
-    at = put_text(at, groups[0]);
-    at = put_char(at, ',');
-    at = put_text(at, groups[1]);
-    at = put_char(at, ',');
-    return put_text(at, groups[2]);
-}
-
-char *put_permissions(char *at, const CentralEntryHeader *header)
-{
-    uint16_t mode = external_mode((uint32_t)header->external_attributes);
-    int host = host_index(header->made_by[1]);
-    if (has_dos_attributes_only(host))
-        return put_dos_attributes(at, (uint8_t)header->external_attributes);
-    if (host == HOST_VMS)
-        return put_vms_groups(at, mode);
-    unix_mode_string(mode, at);
-    return at + MODE_STRING_SIZE - 1;
-}
 
 // The attribute text of the member's host at the left of 15 columns, and
 // the software version "%d.%d" at column 13 when the text leaves room.
@@ -138,9 +101,13 @@ static char extra_letter(const CentralEntryHeader *header)
     return has_extra ? 'x' : '-';
 }
 
+// What the medium and long lines show between the type letters and the
+// method; the short line shows neither.
+enum SizeColumn { NO_SIZE_COLUMN, PERCENT_COLUMN, PACKED_SIZE_COLUMN };
+
 // "%s %s %7lu %c%c", then "%3ld%%" (medium) or " %7lu" (long), then
 // " %s %s %s\n" with the method, the date and time, and the name.
-static char *put_entry_line(char *at, const CentralEntry *entry, ListingFormat format,
+static char *put_entry_line(char *at, const CentralEntry *entry, SizeColumn column,
                             const char *name)
 {
     const CentralEntryHeader *header = &entry->header;
@@ -152,10 +119,10 @@ static char *put_entry_line(char *at, const CentralEntry *entry, ListingFormat f
     at = put_char(at, ' ');
     at = put_char(at, type_letter(header));
     at = put_char(at, extra_letter(header));
-    if (format == FORMAT_MEDIUM) {
+    if (column == PERCENT_COLUMN) {
         at = put_exact(at, percent_saved(entry->unpacked_size, compressed_data_size(entry)), 3);
         at = put_char(at, '%');
-    } else if (format == FORMAT_LONG) {
+    } else if (column == PACKED_SIZE_COLUMN) {
         at = put_char(at, ' ');
         at = put_unsigned(at, entry->packed_size, 7, ' ');
     }
@@ -168,9 +135,59 @@ static char *put_entry_line(char *at, const CentralEntry *entry, ListingFormat f
     return put_char(at, '\n');
 }
 
-int print_entry_line(ArchiveInput *in, const CentralEntry *entry, const ListingOptions *options)
+// Prints the line, then steps the reader over the member's extra field and
+// comment. Returns RESULT_OK or RESULT_READ_FAILED from the step.
+static int print_entry_line(ArchiveInput *in, const CentralEntry *entry, SizeColumn column)
 {
     const char *name = name_for_output(entry->name);
-    out_commit(put_entry_line(out_reserve(LINE_SIZE), entry, options->format, name));
+    out_commit(put_entry_line(out_reserve(LINE_SIZE), entry, column, name));
     return skip_rest_of_entry(in, entry);
 }
+
+static int print_short_line(ArchiveInput *in, const CentralEntry *entry, uint64_t)
+{
+    return print_entry_line(in, entry, NO_SIZE_COLUMN);
+}
+
+static int print_medium_line(ArchiveInput *in, const CentralEntry *entry, uint64_t)
+{
+    return print_entry_line(in, entry, PERCENT_COLUMN);
+}
+
+static int print_long_line(ArchiveInput *in, const CentralEntry *entry, uint64_t)
+{
+    return print_entry_line(in, entry, PACKED_SIZE_COLUMN);
+}
+
+const FormatPrinters short_format = {
+    report_header_line,       // archive
+    print_empty_archive_note, // empty_archive
+    print_short_line,         // member
+    print_not_found_lines,    // not_found
+    print_totals_line,        // totals
+    print_nothing_more,       // directory_end
+    end_run_quietly,          // run_end
+    ignore_diagnostic,        // diagnostic
+};
+
+const FormatPrinters medium_format = {
+    report_header_line,       // archive
+    print_empty_archive_note, // empty_archive
+    print_medium_line,        // member
+    print_not_found_lines,    // not_found
+    print_totals_line,        // totals
+    print_nothing_more,       // directory_end
+    end_run_quietly,          // run_end
+    ignore_diagnostic,        // diagnostic
+};
+
+const FormatPrinters long_format = {
+    report_header_line,       // archive
+    print_empty_archive_note, // empty_archive
+    print_long_line,          // member
+    print_not_found_lines,    // not_found
+    print_totals_line,        // totals
+    print_nothing_more,       // directory_end
+    end_run_quietly,          // run_end
+    ignore_diagnostic,        // diagnostic
+};

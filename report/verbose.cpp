@@ -1,5 +1,6 @@
-// report/verbose.cpp: print_entry_report. Every value sits at column 53;
-// the labels carry the spacing that puts it there.
+// report/verbose.cpp: the verbose format and its report of each member.
+// Every value sits at column 53; the labels carry the spacing that puts it
+// there.
 #include "report/verbose.h"
 
 #include "archive/attributes.h"
@@ -10,7 +11,9 @@
 #include "archive/layout.h"
 #include "archive/result.h"
 #include "platform/platform.h"
+#include "report/comment_text.h"
 #include "report/datetime.h"
+#include "report/end_report.h"
 #include "report/host_names.h"
 #include "report/name_text.h"
 #include "report/text_builder.h"
@@ -275,7 +278,7 @@ static int print_extra_field_note(ArchiveInput *in, const CentralEntry *entry)
 static int print_member_comment(ArchiveInput *in, const CentralEntryHeader *header)
 {
     out_printf("------------------------- file comment begins ----------------------------\n");
-    int s = read_field(in, header->comment_length, PrintText);
+    int s = print_comment_text(in, header->comment_length);
     if (s != RESULT_OK)
         return s;
     out_printf("\n-------------------------- file comment ends -----------------------------\n");
@@ -311,3 +314,38 @@ int print_entry_report(ArchiveInput *in, const CentralEntry *entry)
     out_commit(at);
     return print_member_comment(in, header);
 }
+
+// "%s\nCentral directory entry #%lu:\n" with a form feed, then the dashes.
+static void print_verbose_heading(uint64_t index)
+{
+    char *at = PUT_LITERAL(out_reserve(64), "\f\nCentral directory entry #");
+    at = put_unsigned(at, index, 0, ' ');
+    out_commit(PUT_LITERAL(at, ":\n---------------------------\n\n"));
+}
+
+static int print_verbose_member(ArchiveInput *in, const CentralEntry *entry, uint64_t index)
+{
+    print_verbose_heading(index);
+    return print_entry_report(in, entry);
+}
+
+static void print_verbose_empty_note(void)
+{
+    out_printf("\n  Empty zipfile.\n");
+}
+
+static void print_closing_blank_line(void)
+{
+    out_printf("\n");
+}
+
+const FormatPrinters verbose_format = {
+    report_end_record,        // archive
+    print_verbose_empty_note, // empty_archive
+    print_verbose_member,     // member
+    print_not_found_lines,    // not_found
+    print_totals_line,        // totals
+    print_closing_blank_line, // directory_end
+    end_run_quietly,          // run_end
+    ignore_diagnostic,        // diagnostic
+};

@@ -1,10 +1,16 @@
-// report/verbose.h: the verbose multi-line report of one member.
+// report/verbose.h: the verbose format: the end-record report and the
+// archive comment, then a multi-line report of each member.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 
 #include "archive/entry.h"
 #include "archive/reader.h"
+#include "report/format_printers.h"
+
+// A heading and print_entry_report for each member; a blank line closes
+// the directory. The other steps are the text formats' shared ones.
+extern const FormatPrinters verbose_format;
 
 // Prints the member's report (the walk has printed its heading), reading
 // its extra field and printing its comment from the reader on the way.

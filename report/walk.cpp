@@ -1,32 +1,17 @@
-// report/walk.cpp: selection in command-line order, the names-only printer
-// and the totals. The walk never seeks on its own account: it consumes the
-// directory strictly in order.
+// report/walk.cpp: selection in command-line order, the totals, and the
+// check that the end record follows the last member. The walk never seeks
+// on its own account: it consumes the directory strictly in order.
 #include "report/walk.h"
 
 #include <cstdint>
 #include <cstring>
 
 #include "archive/diagnostic.h"
-#include "archive/display_text.h"
 #include "archive/entry.h"
 #include "archive/field_reader.h"
 #include "archive/result.h"
 #include "archive/zip64_extra.h"
 #include "match/wildcard.h"
-#include "platform/platform.h"
-#include "report/json/records.h"
-#include "report/listing.h"
-#include "report/name_text.h"
-#include "report/percent.h"
-#include "report/text_builder.h"
-#include "report/verbose.h"
-
-// Exact whatever the sizes and however many members.
-struct WalkTotals {
-    uint64_t listed;
-    ExactCount uncompressed;
-    ExactCount compressed;
-};
 
 static bool is_selected(const char *name, const ListingOptions *options)
 {
@@ -37,42 +22,6 @@ static bool is_selected(const char *name, const ListingOptions *options)
             return true;
     }
     return false;
-}
-
-static void print_name_line(const char *name)
-{
-    char *end = put_name(out_reserve(NAME_IN_PLACE_LIMIT + 1), name_for_output(name), 1);
-    out_commit(put_char(end, '\n'));
-}
-
-// "%s\nCentral directory entry #%lu:\n" with a form feed, then the dashes.
-static void print_verbose_heading(uint64_t index)
-{
-    char *at = PUT_LITERAL(out_reserve(64), "\f\nCentral directory entry #");
-    at = put_unsigned(at, index, 0, ' ');
-    out_commit(PUT_LITERAL(at, ":\n---------------------------\n\n"));
-}
-
-static int print_member(ArchiveInput *in, const CentralEntry *entry, uint64_t index,
-                        const ListingOptions *options)
-{
-    switch (options->format) {
-    case FORMAT_NAMES_ONLY:
-        print_name_line(entry->name);
-        break;
-    case FORMAT_SHORT:
-    case FORMAT_MEDIUM:
-    case FORMAT_LONG:
-        return print_entry_line(in, entry, options);
-    case FORMAT_VERBOSE:
-        print_verbose_heading(index);
-        return print_entry_report(in, entry);
-    case FORMAT_JSON:
-        return json_print_member(in, entry, index);
-    case FORMAT_SUMMARY_ONLY:
-        break;
-    }
-    return skip_rest_of_entry(in, entry);
 }
 
 static void count_member(WalkTotals *totals, const CentralEntry *entry)
@@ -181,51 +130,18 @@ static int check_end_of_directory(ArchiveInput *in, const EndCentralRecord *end)
     return RESULT_WARNING;
 }
 
-static void print_totals_line(const WalkTotals *totals)
-{
-    char uncompressed[EXACT_TEXT_SIZE];
-    char compressed[EXACT_TEXT_SIZE];
-    char percent[EXACT_TEXT_SIZE];
-    out_printf("%lu file%s, %s bytes uncompressed, %s bytes compressed:  %s%%\n",
-               (unsigned long)totals->listed, totals->listed == 1 ? "" : "s",
-               format_exact(totals->uncompressed, uncompressed),
-               format_exact(totals->compressed, compressed),
-               format_exact(percent_saved(totals->uncompressed, totals->compressed), percent));
-}
-
-static void print_json_closing_records(const WalkTotals *totals, bool nothing_selected,
-                                       const ListingOptions *options)
-{
-    if (!options->all_files && nothing_selected) {
-        diagnose_quietly("nothing_selected", RESULT_WARNING,
-                         "no member was selected by the filespecs");
-        for (int i = 0; i < options->filespec_count; ++i)
-            json_print_not_found(options->filespecs[i]);
-    }
-    json_print_totals(totals->listed, totals->uncompressed, totals->compressed);
-}
-
 static void print_closing_lines(const ArchiveInput *in, const WalkTotals *totals,
-                                bool nothing_selected, const ListingOptions *options)
+                                bool nothing_found, const ListingOptions *options,
+                                const FormatPrinters *printers)
 {
-    if (options->format == FORMAT_JSON) {
-        print_json_closing_records(totals, nothing_selected, options);
-        return;
-    }
-    if (!options->all_files && nothing_selected) {
-        // Standard output of the names-only format holds names alone.
-        int (*print)(const char *, ...) =
-            options->format == FORMAT_NAMES_ONLY ? err_printf : out_printf;
-        for (int i = 0; i < options->filespec_count; ++i)
-            print("arcsift:  %s not found in %s\n", options->filespecs[i], in->archive_name);
-        return;
-    }
-    if (options->show_totals)
-        print_totals_line(totals);
+    if (nothing_found)
+        printers->not_found(in, options);
+    else
+        printers->totals(totals, options);
 }
 
 int walk_central_directory(ArchiveInput *in, const EndCentralRecord *end,
-                           const ListingOptions *options)
+                           const ListingOptions *options, const FormatPrinters *printers)
 {
     WalkTotals totals = {0, 0, 0};
     CentralEntry entry = {};
@@ -245,16 +161,17 @@ int walk_central_directory(ArchiveInput *in, const EndCentralRecord *end,
             continue;
         }
         nothing_selected = false;
-        s = print_member(in, &entry, index, options);
+        s = printers->member(in, &entry, index);
         if (s > RESULT_WARNING)
             return s;
         count_member(&totals, &entry);
     }
     rc = worse(rc, check_end_of_directory(in, end));
-    print_closing_lines(in, &totals, nothing_selected, options);
+    bool nothing_found = !options->all_files && nothing_selected;
+    print_closing_lines(in, &totals, nothing_found, options, printers);
     // What was asked for is not there: a script testing for a member by
     // the exit code must not be told it is.
-    if (!options->all_files && nothing_selected)
+    if (nothing_found)
         rc = worse(rc, RESULT_WARNING);
     return rc;
 }

@@ -1,15 +1,22 @@
 // report/walk.h: the loop over the central directory: every member is read,
-// selected by the filespecs, printed in the chosen format and counted.
+// selected by the filespecs, printed through the format's printers and
+// counted.
 #pragma once
 #include "archive/layout.h"
 #include "archive/reader.h"
+#include "report/format_printers.h"
 #include "report/listing_options.h"
 
-// Walks end->entries_total members from the reader's position, then checks
-// that the end record follows and prints the not-found lines or the totals
-// line as options ask. Returns RESULT_OK; RESULT_WARNING after a truncated
-// name or a missing end signature; RESULT_SEVERE on a wrong header
-// signature (message written); RESULT_READ_FAILED when a header could not
-// be read; or a printer's code above RESULT_WARNING.
+// Walks end->entries_total members from the reader's position, printing
+// each selected one through printers, then checks that the end record
+// follows and has the closing lines printed: the not-found lines when
+// filespecs selected nothing, the totals otherwise. Returns RESULT_OK;
+// RESULT_WARNING after a ZIP64 extra block too short for its header's
+// sentinels, a missing end signature or filespecs that selected nothing;
+// RESULT_ERROR when another central header stands where the end record
+// should; RESULT_SEVERE on a wrong header signature; RESULT_READ_FAILED
+// when a member's header or fields could not be read, by the walk or by a
+// printer (messages written). A code above RESULT_WARNING ends the walk
+// at that member: nothing behind it is checked or printed.
 int walk_central_directory(ArchiveInput *in, const EndCentralRecord *end,
-                           const ListingOptions *options);
+                           const ListingOptions *options, const FormatPrinters *printers);

@@ -15,8 +15,8 @@
 #include "archive/zip64_end.h"
 #include "report/json/extra.h"
 #include "report/json/writer.h"
-#include "report/listing.h"
 #include "report/percent.h"
+#include "report/permissions.h"
 #include "report/text_builder.h"
 
 enum {
@@ -63,12 +63,6 @@ static void print_diagnostic(const Diagnostic *d)
     }
     put_message(w, d->message);
     json_end_record(w);
-}
-
-void json_listen_to_diagnostics(void)
-{
-    diagnostic_sink = print_diagnostic;
-    archive_written = false;
 }
 
 void json_stop_listening(void)
@@ -181,7 +175,10 @@ static void begin_archive_record(JsonWriter *w, const ArchiveInput *in)
     json_number(w, "size", in->archive_size);
 }
 
-void json_print_archive(ArchiveInput *in, const EndCentralRecord *end)
+// Reads the archive comment behind the end record from the reader, then
+// writes the archive record. Cannot fail: a comment cut short by the end
+// of the file is given as far as it goes, and said to be cut.
+static void json_print_archive(ArchiveInput *in, const EndCentralRecord *end)
 {
     int delivered =
         end->comment_length == 0 ? 0 : read_bytes(in, comment_text, end->comment_length);
@@ -195,7 +192,10 @@ void json_print_archive(ArchiveInput *in, const EndCentralRecord *end)
     archive_written = true;
 }
 
-void json_finish_run(const ArchiveInput *in, int rc)
+// Writes the archive record of a run that ended before its end record
+// was read, when none was written yet, and the record of a read that
+// delivered nothing when rc says so.
+static void json_finish_run(const ArchiveInput *in, int rc)
 {
     if (!archive_written) {
         JsonWriter *w = &writer;
@@ -403,7 +403,10 @@ static int read_member_fields(ArchiveInput *in, const CentralEntry *entry, size_
     return RESULT_OK;
 }
 
-int json_print_member(ArchiveInput *in, const CentralEntry *entry, uint64_t index)
+// Writes the member's record, reading its extra field (unless the walk read
+// it ahead) and its comment from the reader. Returns RESULT_OK or
+// RESULT_READ_FAILED.
+static int json_print_member(ArchiveInput *in, const CentralEntry *entry, uint64_t index)
 {
     size_t comment_length;
     int s = read_member_fields(in, entry, &comment_length);
@@ -424,7 +427,7 @@ int json_print_member(ArchiveInput *in, const CentralEntry *entry, uint64_t inde
     return RESULT_OK;
 }
 
-void json_print_not_found(const char *filespec)
+static void json_print_not_found(const char *filespec)
 {
     JsonWriter *w = &writer;
     json_begin_record(w, "not_found");
@@ -432,7 +435,7 @@ void json_print_not_found(const char *filespec)
     json_end_record(w);
 }
 
-void json_print_totals(uint64_t files, ExactCount uncompressed, ExactCount compressed)
+static void json_print_totals(uint64_t files, ExactCount uncompressed, ExactCount compressed)
 {
     JsonWriter *w = &writer;
     json_begin_record(w, "totals");
@@ -442,3 +445,41 @@ void json_print_totals(uint64_t files, ExactCount uncompressed, ExactCount compr
     json_number(w, "percent_saved", percent_saved(uncompressed, compressed));
     json_end_record(w);
 }
+
+static int print_archive_record(ArchiveInput *in, const EndCentralRecord *end,
+                                const ListingOptions *)
+{
+    json_print_archive(in, end);
+    return RESULT_OK;
+}
+
+static void note_empty_archive(void)
+{
+    diagnose_quietly("empty_archive", RESULT_WARNING, "Empty zipfile.");
+}
+
+static void print_totals_record(const WalkTotals *totals, const ListingOptions *)
+{
+    json_print_totals(totals->listed, totals->uncompressed, totals->compressed);
+}
+
+// The stream ends with its totals record even so: of nothing, as nothing
+// was selected.
+static void print_not_found_records(const ArchiveInput *, const ListingOptions *options)
+{
+    diagnose_quietly("nothing_selected", RESULT_WARNING, "no member was selected by the filespecs");
+    for (int i = 0; i < options->filespec_count; ++i)
+        json_print_not_found(options->filespecs[i]);
+    json_print_totals(0, 0, 0);
+}
+
+const FormatPrinters json_format = {
+    print_archive_record,    // archive
+    note_empty_archive,      // empty_archive
+    json_print_member,       // member
+    print_not_found_records, // not_found
+    print_totals_record,     // totals
+    print_nothing_more,      // directory_end
+    json_finish_run,         // run_end
+    print_diagnostic,        // diagnostic
+};

@@ -14,6 +14,7 @@
 #include "archive/field_reader.h"
 #include "archive/layout.h"
 #include "archive/result.h"
+#include "cli/options.h"
 #include "report/listing_options.h"
 #include "test_support.h"
 
@@ -63,10 +64,8 @@ static std::string print_line(const LineCase &c, int *rc)
         ADD_FAILURE() << "no temporary file for the listing";
         return "";
     }
-    ListingOptions options = {};
-    options.format = c.format;
     ArchiveInput in = {}; // the member has no field to step over
-    *rc = print_entry_line(&in, &entry, &options);
+    *rc = format_printers(c.format)->member(&in, &entry, 0);
     return streams.out_text();
 }
 
