@@ -11,6 +11,7 @@
 #include "archive/reader.h"
 #include "archive/zip64_end.h"
 #include "archive/result.h"
+#include "cli/search_status.h"
 #include "platform/platform.h"
 #include "report/walk.h"
 #include "report/zip64_warnings.h"
@@ -118,7 +119,7 @@ static int find_central_directory(ArchiveInput *in, const EndCentralRecord *end)
 static int read_end_structures(ArchiveInput *in, EndCentralRecord *end,
                                const ListingOptions *options, const FormatPrinters *printers)
 {
-    int rc = find_end_record(in);
+    int rc = find_end_record(in, search_status_line(in));
     if (rc != RESULT_OK)
         return rc;
     end->end_record_offset = add_offsets(in->buffer_offset, in->cursor);

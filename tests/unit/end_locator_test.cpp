@@ -74,7 +74,7 @@ class EndLocatorTest : public ArchiveFileTest
     int find_with_reads(int reads)
     {
         platform_faults.read_fails_at = reads + 1;
-        int rc = find_end_record(&in);
+        int rc = find_end_record(&in, nullptr);
         EXPECT_EQ(platform_faults.read_fails_at, 1) << "reads other than " << reads;
         platform_faults = PlatformFaults{};
         return rc;
@@ -287,7 +287,7 @@ TEST_F(EndLocatorTest, ReadsTheBlocksBackwardOnceEach)
 
             ASSERT_NO_FATAL_FAILURE(open_archive(bytes));
             platform_faults.read_fails_at = reads;
-            EXPECT_EQ(find_end_record(&in), RESULT_ERROR);
+            EXPECT_EQ(find_end_record(&in, nullptr), RESULT_ERROR);
             EXPECT_EQ(platform_faults.read_fails_at, 0);
             platform_faults = PlatformFaults{};
             EXPECT_EQ(read_all(platform_err), not_found_message(path));
@@ -312,7 +312,7 @@ TEST_F(EndLocatorTest, RecordSplitAcrossTheBoundaryReadsWhole)
                                     0x11, 0x21, 0x31, 0x41, 0x08, 0x00};
         memcpy(bytes.data() + c.at, record, sizeof record);
         ASSERT_NO_FATAL_FAILURE(open_archive(bytes));
-        ASSERT_EQ(find_end_record(&in), 0);
+        ASSERT_EQ(find_end_record(&in, nullptr), 0);
         EXPECT_EQ(in.buffer_offset + in.cursor, (int64_t)c.at);
         uint8_t raw[22] = {};
         EXPECT_EQ(read_bytes(&in, raw, 22), 22);
@@ -345,10 +345,77 @@ TEST_F(EndLocatorTest, AReadFailureMidSearchIsReportedAsNotFound)
         put_signature(bytes, 100); // there, but only behind the failing read
         ASSERT_NO_FATAL_FAILURE(open_archive(bytes));
         platform_faults.read_fails_at = c.failing_read;
-        EXPECT_EQ(find_end_record(&in), RESULT_ERROR);
+        EXPECT_EQ(find_end_record(&in, nullptr), RESULT_ERROR);
         EXPECT_EQ(platform_faults.read_fails_at, 0);
         platform_faults = PlatformFaults{};
         EXPECT_EQ(read_all(platform_err), not_found_message(path));
+        EXPECT_EQ(read_all(platform_out), "");
+    }
+}
+
+// What the search told its progress, in order; "ended" notes how many bytes
+// standard error held by then.
+std::vector<std::string> progress_told;
+
+void note_advance(const ArchiveInput *, int64_t searched_from)
+{
+    progress_told.push_back("from " + std::to_string(searched_from));
+}
+
+void note_end()
+{
+    progress_told.push_back("ended, " + std::to_string(read_all(platform_err).size()) +
+                            " bytes of messages");
+}
+
+const SearchProgress recorded_progress = {note_advance, note_end};
+
+struct ProgressCase {
+    const char *what;
+    size_t size;
+    long signature; // -1 for none
+    int failing_read;
+    std::vector<std::string> told;
+};
+const ProgressCase progress_cases[] = {
+    {"a short archive: nothing told", 2048, -1, 0, {}},
+    {"100 blocks, no record: every 32 blocks, then the end before the message",
+     100 * 2048,
+     -1,
+     0,
+     {"from 196608", "from 131072", "from 65536", "ended, 0 bytes of messages"}},
+    {"a tail first: the blocks are counted from the last whole one",
+     100 * 2048 + 500,
+     -1,
+     0,
+     {"from 196608", "from 131072", "from 65536", "ended, 0 bytes of messages"}},
+    {"the record in block 50: the end without a message",
+     100 * 2048,
+     50 * 2048 + 100,
+     0,
+     {"from 196608", "from 131072", "ended, 0 bytes of messages"}},
+    {"the read of the eleventh block from the end fails: the end before the message",
+     100 * 2048,
+     -1,
+     11,
+     {"from 196608", "ended, 0 bytes of messages"}},
+};
+
+TEST_F(EndLocatorTest, TellsItsProgressEvery64KiBThenTheEnd)
+{
+    for (const ProgressCase &c : progress_cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> bytes = filler(c.size);
+        if (c.signature >= 0)
+            put_signature(bytes, (size_t)c.signature);
+        ASSERT_NO_FATAL_FAILURE(open_archive(bytes));
+        progress_told.clear();
+        platform_faults.read_fails_at = c.failing_read;
+        int rc = find_end_record(&in, &recorded_progress);
+        platform_faults = PlatformFaults{};
+        EXPECT_EQ(rc, c.signature >= 0 ? RESULT_OK : RESULT_ERROR);
+        EXPECT_EQ(progress_told, c.told);
+        EXPECT_EQ(read_all(platform_err), c.signature >= 0 ? "" : not_found_message(path));
         EXPECT_EQ(read_all(platform_out), "");
     }
 }
@@ -364,7 +431,7 @@ TEST_F(EndLocatorTest, ADirectoryGivenAsTheArchiveIsNotFound)
     for (int64_t size : sizes) {
         SCOPED_TRACE("size " + std::to_string(size));
         ASSERT_NO_FATAL_FAILURE(open_path(directory, size));
-        EXPECT_EQ(find_end_record(&in), RESULT_ERROR);
+        EXPECT_EQ(find_end_record(&in, nullptr), RESULT_ERROR);
         EXPECT_EQ(read_all(platform_err), not_found_message(directory));
         EXPECT_EQ(read_all(platform_out), "");
     }

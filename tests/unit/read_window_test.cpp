@@ -248,7 +248,7 @@ TEST_F(SearchWindowTest, ASearchToTheFirstByteTakesOneCallPerWindow)
     ASSERT_NO_FATAL_FAILURE(open_archive(bytes));
     platform_system_reads = 0;
     platform_faults.read_fails_at = 1 + 512 + 2; // the tail and 512 blocks are read
-    EXPECT_EQ(find_end_record(&in), RESULT_ERROR);
+    EXPECT_EQ(find_end_record(&in, nullptr), RESULT_ERROR);
     EXPECT_EQ(platform_faults.read_fails_at, 2);
     platform_faults = PlatformFaults{};
     EXPECT_EQ(platform_system_reads, 2 + 16);

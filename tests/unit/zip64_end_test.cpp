@@ -41,7 +41,7 @@ class Zip64EndTest : public ArchiveFileTest
     void read_end_record_of(const std::vector<uint8_t> &bytes)
     {
         ASSERT_NO_FATAL_FAILURE(open_archive(bytes));
-        ASSERT_EQ(find_end_record(&in), RESULT_OK);
+        ASSERT_EQ(find_end_record(&in, nullptr), RESULT_OK);
         end = EndCentralRecord{};
         end.end_record_offset = in.buffer_offset + in.cursor;
         end.found_offset = end.end_record_offset;
