@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "archive/diagnostic.h"
-#include "archive/layout.h"
+#include "archive/offsets.h"
 #include "archive/result.h"
 #include "platform/platform.h"
 

@@ -4,19 +4,14 @@
 
 #include <cstring>
 
+#include "archive/offsets.h"
 #include "archive/reader.h"
 #include "archive/result.h"
 
-bool wide_offsets = false;
 uint8_t end_signature[SIGNATURE_SIZE];
 uint8_t central_signature[SIGNATURE_SIZE];
 uint8_t zip64_end_signature[SIGNATURE_SIZE];
 uint8_t zip64_locator_signature[SIGNATURE_SIZE];
-
-void choose_offset_width(int64_t archive_size)
-{
-    wide_offsets = archive_size > INT32_MAX;
-}
 
 uint16_t get_u16_le(const uint8_t *p)
 {

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "archive/offsets.h"
 #include "archive/result.h"
 
 enum { TAIL_SIZE = ZIP64_RECORD_SIZE + ZIP64_LOCATOR_SIZE };

@@ -8,6 +8,7 @@
 #include "archive/diagnostic.h"
 #include "archive/field_reader.h"
 #include "archive/layout.h"
+#include "archive/offsets.h"
 #include "archive/reader.h"
 #include "archive/result.h"
 #include "cli/options.h"

@@ -8,6 +8,7 @@
 #include "archive/diagnostic.h"
 #include "archive/end_locator.h"
 #include "archive/layout.h"
+#include "archive/offsets.h"
 #include "archive/reader.h"
 #include "archive/zip64_end.h"
 #include "archive/result.h"

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "archive/offsets.h"
 #include "archive/result.h"
 #include "archive/zip64_end.h"
 #include "platform/platform.h"

@@ -9,6 +9,7 @@
 #include "archive/field_reader.h"
 #include "archive/format_codes.h"
 #include "archive/layout.h"
+#include "archive/offsets.h"
 #include "archive/result.h"
 #include "platform/platform.h"
 #include "report/comment_text.h"

@@ -11,6 +11,7 @@
 #include "archive/format_codes.h"
 #include "archive/format_names.h"
 #include "archive/hazards.h"
+#include "archive/offsets.h"
 #include "archive/result.h"
 #include "archive/zip64_end.h"
 #include "report/json/extra.h"

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <gtest/gtest.h>
 
+#include "archive/offsets.h"
+
 struct DecodeCase {
     uint8_t bytes[4];
     uint16_t u16;
