@@ -1,0 +1,61 @@
+// platform/output.h: standard output and standard error, the only streams
+// the program writes to.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+// The streams every printer writes to; a test may point them elsewhere.
+extern FILE *platform_out;
+extern FILE *platform_err;
+
+// Sets standard output to 4096-byte blocks (lines on a terminal) and
+// standard error to unbuffered, once per process.
+void platform_setup_streams(void);
+
+int out_printf(const char *format, ...) __attribute__((format(printf, 1, 2)));
+// Room for up to OUT_RESERVE_LIMIT bytes of output to be built in place,
+// where they are gathered when possible, saving a copy; out_commit with the
+// end of what was built then writes it. One reservation at a time.
+enum { OUT_RESERVE_LIMIT = 8192 };
+char *out_reserve(size_t length);
+void out_commit(const char *end);
+// Writes length bytes of output, gathered when possible, however many.
+void out_write(const char *bytes, size_t length);
+
+// While on, out_printf and out_commit gather their bytes and hand them to the
+// output stream in large pieces, always before anything is written to the
+// error stream and at platform_flush_out. Meant for output that is not a terminal, where
+// each line need not appear as soon as it is complete.
+void platform_gather_output(bool on);
+int err_printf(const char *format, ...) __attribute__((format(printf, 1, 2)));
+
+// Writes text, a colon, a blank and the description of errno, then a line
+// break, to the error stream.
+void err_report_errno(const char *text);
+
+// Milliseconds of a clock that only moves forward (not the time of day).
+int64_t platform_clock_ms(void);
+
+// A status line on the error stream, meant for a terminal: each call
+// rewrites it in place (a carriage return, the text, no line break, blanks
+// over what a longer one left). err_clear_status blanks it and puts the
+// cursor back at its start, so what follows begins on a clean line; without
+// a line shown it writes nothing.
+void err_show_status(const char *format, ...) __attribute__((format(printf, 1, 2)));
+void err_clear_status(void);
+
+// True when the stream is a terminal.
+bool platform_is_terminal(FILE *stream);
+
+// Whether the two streams were terminals when the run started.
+extern bool out_is_terminal;
+extern bool err_is_terminal;
+void platform_note_terminals(void);
+
+// Flushes the output stream. Returns 0, or the errno of a failed write
+// (also one that failed earlier, while the block was being filled).
+int platform_flush_out(void);
+
+// The system's description of an error number.
+const char *platform_error_text(int error_number);
