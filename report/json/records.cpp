@@ -49,9 +49,13 @@ static void put_message(JsonWriter *w, const char *message)
     json_archive_text(w, "message", nullptr, (const uint8_t *)message + start, length - start);
 }
 
+// A diagnostic has a writer of its own, so that one arising while a record
+// is being built leaves that record's text alone.
+static JsonWriter diagnostic_writer;
+
 static void print_diagnostic(const Diagnostic *d)
 {
-    JsonWriter *w = &writer;
+    JsonWriter *w = &diagnostic_writer;
     json_begin_record(w, "diagnostic");
     json_string(w, "severity", severity_of(d->exit_code));
     json_number(w, "exit_code", d->exit_code);

@@ -3,6 +3,7 @@
 // to show on a terminal.
 #include "report/json/writer.h"
 
+#include <cassert>
 #include <cstdint>
 #include <cstring>
 
@@ -177,8 +178,10 @@ bool is_valid_utf8(const uint8_t *bytes, size_t length)
 // the program's, written with their quotes in one piece.
 static void put_comma_and_key(JsonWriter *w, JsonKey key)
 {
-    bool comma = w->element_written[w->depth];
-    w->element_written[w->depth] = true;
+    JsonLevel *level = &w->levels[w->depth];
+    assert((key.text == nullptr) == level->in_array && "a key inside an object, none in an array");
+    bool comma = level->element_written;
+    level->element_written = true;
     if (key.text == nullptr) {
         if (comma)
             put_byte(w, ',');
@@ -234,8 +237,11 @@ static void put_quoted_hex(JsonWriter *w, const uint8_t *bytes, size_t length)
 
 char *json_reserve_built(JsonWriter *w, size_t length)
 {
+    assert(length <= JSON_BUFFER_SIZE && "room within the buffer");
     if (length > JSON_BUFFER_SIZE - w->used)
         flush(w);
+    w->built_start = w->buffer + w->used;
+    w->built_length = length;
     return w->buffer + w->used;
 }
 
@@ -247,56 +253,74 @@ char *json_reserve_value(JsonWriter *w, JsonKey key, size_t length)
 
 void json_commit_built(JsonWriter *w, const char *end)
 {
+    // Text built past its room has already overwritten what lay behind it.
+    assert(w->built_start != nullptr && end >= w->built_start &&
+           (size_t)(end - w->built_start) <= w->built_length && "built within its reservation");
+    w->built_start = nullptr;
     commit_piece(w, end);
-    w->element_written[w->depth] = true;
+    w->levels[w->depth].element_written = true;
 }
+
+// The writer whose record is open, if any: there is one output stream.
+static const JsonWriter *open_record = nullptr;
 
 void json_begin_record(JsonWriter *w, const char *type)
 {
+    assert(open_record == nullptr && "one record at a time");
+    open_record = w;
     w->used = 0;
     w->depth = 0;
-    memset(w->element_written, 0, sizeof w->element_written);
+    w->levels[0] = JsonLevel{false, false};
+    w->built_start = nullptr;
     put_byte(w, '{');
     json_string(w, "type", type);
 }
 
 void json_end_record(JsonWriter *w)
 {
+    assert(open_record == w && w->depth == 0 && "a record ends with all it opened closed");
+    open_record = nullptr;
     put_raw(w, "}\n", 2);
     flush(w);
 }
 
-static void open_nested(JsonWriter *w, JsonKey key, const char *bracket)
+static void open_nested(JsonWriter *w, JsonKey key, char bracket, bool in_array)
 {
     put_comma_and_key(w, key);
-    put_byte(w, bracket[0]);
+    put_byte(w, bracket);
+    assert(w->depth + 1 < JSON_MAX_DEPTH && "nested no deeper than JSON_MAX_DEPTH");
     if (w->depth + 1 < JSON_MAX_DEPTH)
         ++w->depth;
-    w->element_written[w->depth] = false;
+    w->levels[w->depth] = JsonLevel{false, in_array};
+}
+
+static void close_nested(JsonWriter *w, char bracket, [[maybe_unused]] bool in_array)
+{
+    assert(w->depth > 0 && w->levels[w->depth].in_array == in_array &&
+           "an end closes what was opened");
+    if (w->depth > 0)
+        --w->depth;
+    put_byte(w, bracket);
 }
 
 void json_begin_object(JsonWriter *w, JsonKey key)
 {
-    open_nested(w, key, "{");
+    open_nested(w, key, '{', false);
 }
 
 void json_end_object(JsonWriter *w)
 {
-    if (w->depth > 0)
-        --w->depth;
-    put_byte(w, '}');
+    close_nested(w, '}', false);
 }
 
 void json_begin_array(JsonWriter *w, JsonKey key)
 {
-    open_nested(w, key, "[");
+    open_nested(w, key, '[', true);
 }
 
 void json_end_array(JsonWriter *w)
 {
-    if (w->depth > 0)
-        --w->depth;
-    put_byte(w, ']');
+    close_nested(w, ']', true);
 }
 
 void json_number(JsonWriter *w, JsonKey key, ExactCount value)

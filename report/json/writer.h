@@ -25,16 +25,31 @@ struct JsonKey {
     JsonKey(const char *key) : text(key), length(key != nullptr ? __builtin_strlen(key) : 0) {}
 };
 
+// One object or array being written; level 0 is the record itself.
+struct JsonLevel {
+    bool element_written; // a comma is due before the next element
+    bool in_array;        // its elements have no keys
+};
+
+// Debug and sanitizer builds check the structure as it is written, and stop
+// where it goes wrong: an end that closes what was not opened, a key in an
+// array or none in an object, a level beyond JSON_MAX_DEPTH, text built past
+// its reservation, a record begun while another is open.
 struct JsonWriter {
     char buffer[JSON_BUFFER_SIZE];
     size_t used;
     int depth;
-    bool element_written[JSON_MAX_DEPTH]; // a comma is due at that depth
+    JsonLevel levels[JSON_MAX_DEPTH];
+    const char *built_start; // the room json_reserve_built gave, until committed
+    size_t built_length;
 };
 
-// Starts a record: {"type":"TYPE".
+// Starts a record: {"type":"TYPE". One record at a time, in any writer:
+// records share one stream, and a record begun inside another would be cut
+// into it.
 void json_begin_record(JsonWriter *w, const char *type);
-// Ends the record with } and a line feed, and hands it to the output.
+// Ends the record with } and a line feed, and hands it to the output;
+// everything opened in it must have been closed.
 void json_end_record(JsonWriter *w);
 
 // In the calls below key names the member of the enclosing object; inside
@@ -56,9 +71,10 @@ void json_string(JsonWriter *w, JsonKey key, const char *text);
 void json_archive_text(JsonWriter *w, JsonKey key, JsonKey hex_key, const uint8_t *bytes,
                        size_t length);
 
-// Room for length bytes of JSON built in place, as the text builders do,
-// as the next element of the object being written: json_commit_built
-// with the end of what was built then takes them.
+// Room for length bytes (at most JSON_BUFFER_SIZE) of JSON built in place,
+// as the text builders do, as the next element of the object being
+// written: json_commit_built with the end of what was built, which lies
+// within the room, then takes them.
 enum { JSON_BUILD_LIMIT = 2048 };
 char *json_reserve_built(JsonWriter *w, size_t length);
 // The same for a value built in place: the comma and key are written, and

@@ -2,7 +2,11 @@
 // (plain text, an escape, a character of four bytes, a key, a number, a
 // value built in place, the record's end) falls exactly at, just before or
 // just after the end of the buffer, or fills a reservation to its limit,
-// the record arrives whole, every byte once and in order.
+// the record arrives whole, every byte once and in order. And its own
+// checks of the structure it writes: a well-formed record goes out as
+// written, to the deepest level allowed; in Debug and sanitizer builds every
+// misuse stops the program where it happens, and in any build a diagnostic
+// arising inside a record leaves that record whole.
 #include "report/json/writer.h"
 
 #include <cstdint>
@@ -11,6 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "archive/diagnostic.h"
+#include "archive/result.h"
+#include "report/json/records.h"
+#include "report/text_builder.h"
 #include "test_support.h"
 
 namespace
@@ -123,5 +131,131 @@ TEST(JsonWriter, RecordsOfWholeBuffers)
         EXPECT_EQ(written(tail_cases[0], padding), expected) << "record of " << record << " bytes";
     }
 }
+
+// The record is level 0; levels 1 to JSON_MAX_DEPTH - 1 may be opened in it.
+TEST(JsonWriter, NestsToTheDeepestLevelAllowed)
+{
+    CapturedStreams streams;
+    JsonWriter w;
+    json_begin_record(&w, "t");
+    json_begin_array(&w, "a");
+    for (int level = 2; level < JSON_MAX_DEPTH - 1; ++level)
+        json_begin_array(&w, nullptr);
+    json_begin_object(&w, nullptr);
+    json_number(&w, "n", 1);
+    json_end_object(&w);
+    for (int level = 1; level < JSON_MAX_DEPTH - 1; ++level)
+        json_end_array(&w);
+    json_begin_object(&w, "o");
+    json_end_object(&w);
+    json_end_record(&w);
+    EXPECT_EQ(streams.out_text(), "{\"type\":\"t\",\"a\":[[[[[[{\"n\":1}]]]]]],\"o\":{}}\n");
+}
+
+#ifdef NDEBUG
+// Without the checks the record in the making is still kept apart: the
+// diagnostic's line goes out first and the record's whole behind it.
+TEST(JsonWriter, ADiagnosticInsideARecordLeavesItWhole)
+{
+    CapturedStreams streams;
+    diagnostic_sink = json_format.diagnostic;
+    JsonWriter w;
+    json_begin_record(&w, "member");
+    json_number(&w, "index", 7);
+    diagnose_quietly("read_failed", RESULT_READ_FAILED, "nothing");
+    json_end_record(&w);
+    diagnostic_sink = nullptr;
+    EXPECT_EQ(streams.out_text(),
+              "{\"type\":\"diagnostic\",\"severity\":\"fatal\",\"exit_code\":51,"
+              "\"kind\":\"read_failed\",\"message\":\"nothing\"}\n"
+              "{\"type\":\"member\",\"index\":7}\n");
+}
+#endif
+
+#ifndef NDEBUG
+// Each misuse, and the check that names it.
+struct MisuseCase {
+    const char *what;
+    void (*misuse)(JsonWriter *w);
+    const char *check;
+};
+
+const MisuseCase misuse_cases[] = {
+    {"an object closed as an array",
+     [](JsonWriter *w) {
+         json_begin_object(w, "o");
+         json_end_array(w);
+     },
+     "an end closes what was opened"},
+    {"an array closed as an object",
+     [](JsonWriter *w) {
+         json_begin_array(w, "a");
+         json_end_object(w);
+     },
+     "an end closes what was opened"},
+    {"the record closed as an object", [](JsonWriter *w) { json_end_object(w); },
+     "an end closes what was opened"},
+    {"the record ended with an array open",
+     [](JsonWriter *w) {
+         json_begin_array(w, "a");
+         json_end_record(w);
+     },
+     "a record ends with all it opened closed"},
+    {"a key inside an array",
+     [](JsonWriter *w) {
+         json_begin_array(w, "a");
+         json_number(w, "n", 1);
+     },
+     "a key inside an object, none in an array"},
+    {"no key inside an object", [](JsonWriter *w) { json_bool(w, nullptr, true); },
+     "a key inside an object, none in an array"},
+    {"one level too deep",
+     [](JsonWriter *w) {
+         for (int depth = 1; depth <= JSON_MAX_DEPTH; ++depth)
+             json_begin_object(w, "o");
+     },
+     "nested no deeper than JSON_MAX_DEPTH"},
+    {"built one byte past the room",
+     [](JsonWriter *w) {
+         char *at = json_reserve_built(w, 8);
+         json_commit_built(w, put_text(at, ",\"n\":123"));
+         at = json_reserve_value(w, "m", 4);
+         json_commit_built(w, put_text(at, "12345"));
+     },
+     "built within its reservation"},
+    {"committed with no room given",
+     [](JsonWriter *w) { json_commit_built(w, w->buffer + w->used); },
+     "built within its reservation"},
+    {"room asked beyond the buffer",
+     [](JsonWriter *w) { json_reserve_built(w, JSON_BUFFER_SIZE + 1); }, "room within the buffer"},
+    {"a record begun inside another",
+     [](JsonWriter *) {
+         static JsonWriter other;
+         json_begin_record(&other, "member");
+     },
+     "one record at a time"},
+    {"a diagnostic inside a record",
+     [](JsonWriter *) {
+         diagnostic_sink = json_format.diagnostic;
+         diagnose("zip64_extra_too_short", RESULT_WARNING, {{"index", 3, nullptr}}, "warning\n");
+     },
+     "one record at a time"},
+};
+
+TEST(JsonWriterDeathTest, EachMisuseStopsADebugBuild)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const MisuseCase &c : misuse_cases) {
+        EXPECT_DEATH(
+            {
+                static JsonWriter w;
+                json_begin_record(&w, "test");
+                c.misuse(&w);
+            },
+            c.check)
+            << c.what;
+    }
+}
+#endif
 
 } // namespace
