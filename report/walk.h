@@ -12,11 +12,12 @@
 // follows and has the closing lines printed: the not-found lines when
 // filespecs selected nothing, the totals otherwise. Returns RESULT_OK;
 // RESULT_WARNING after a ZIP64 extra block too short for its header's
-// sentinels, a missing end signature or filespecs that selected nothing;
-// RESULT_ERROR when another central header stands where the end record
-// should; RESULT_SEVERE on a wrong header signature; RESULT_READ_FAILED
-// when a member's header or fields could not be read, by the walk or by a
-// printer (messages written). A code above RESULT_WARNING ends the walk
-// at that member: nothing behind it is checked or printed.
+// sentinels or a missing end signature (message written), or filespecs
+// that selected nothing; RESULT_ERROR when another central header stands where
+// the end record should (message written); RESULT_SEVERE on a wrong header
+// signature (message written); RESULT_READ_FAILED, without a message, when
+// a member's signature, header or fields could not be read, by the walk or
+// by a printer. A code above RESULT_WARNING ends the walk at that member:
+// nothing behind it is checked or printed.
 int walk_central_directory(ArchiveInput *in, const EndCentralRecord *end,
                            const ListingOptions *options, const FormatPrinters *printers);
