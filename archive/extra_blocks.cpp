@@ -116,6 +116,15 @@ void decode_os2_attributes(const uint8_t *data, size_t size, Os2Attributes *out)
     out->crc = take_number(&cursor, 4);
 }
 
+uint32_t os2_ea_size(const uint8_t *extra, size_t length)
+{
+    if (extra == nullptr || length < EXTRA_BLOCK_HEADER_SIZE + 4)
+        return 0;
+    if (get_u16_le(extra) != EXTRA_OS2_ATTRIBUTES)
+        return 0;
+    return get_u32_le(extra + EXTRA_BLOCK_HEADER_SIZE);
+}
+
 void begin_ntfs_walk(NtfsWalk *walk, const uint8_t *data, size_t size)
 {
     walk->data = data;

@@ -96,6 +96,13 @@ struct Os2Attributes {
 };
 void decode_os2_attributes(const uint8_t *data, size_t size, Os2Attributes *out);
 
+// The size of the OS/2 extended attributes that the verbose report
+// announces: the four bytes behind the header of an OS/2 block that opens
+// the field, whatever size the block declares; 0 when the field does not
+// open with one or is shorter than 8 bytes (or extra is nullptr). Reads
+// nothing beyond length.
+uint32_t os2_ea_size(const uint8_t *extra, size_t length);
+
 // One attribute of an NTFS block (0x000a). holds_times marks the first
 // attribute of tag 1 and size 24, the one that carries the three times.
 struct NtfsAttribute {

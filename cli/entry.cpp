@@ -17,7 +17,6 @@
 
 void release_run_state(void)
 {
-    release_extra_block();
     platform_free(archive_input.buffer);
     platform_free(print_buffer);
     archive_input.buffer = nullptr;
@@ -34,6 +33,7 @@ void reset_run_state(void)
     archive_input = ArchiveInput{};
     entry_name[0] = 0;
     entry_name_length = 0;
+    extra_field_limit = EXTRA_CAPACITY;
     wide_offsets = false;
     platform_faults = PlatformFaults{};
     out_is_terminal = false;
@@ -111,8 +111,11 @@ static int finish_output(int rc)
 int arcsift_main(int argc, char **argv)
 {
     PlatformFaults planned = platform_faults;
+    size_t planned_limit = extra_field_limit;
     reset_run_state();
-    platform_faults = planned; // a test or the fuzzer plans failures for this run
+    // A test or the fuzzer plans failures and refusals for this run.
+    platform_faults = planned;
+    extra_field_limit = planned_limit;
     platform_setup_streams();
     platform_note_terminals();
     // A terminal shows each line as it is complete; a file or pipe gets

@@ -17,7 +17,6 @@
 
 enum {
     REPORT_SIZE = 4096, // the fixed lines of one member and a name built in place
-    OS2_EA_MINIMUM = 8, // header ID, data size, then the 4-byte EA size
     NOTE_SIZE = 256,    // the longest note on an extra field
 };
 
@@ -36,16 +35,6 @@ static const TableText deflation_names[] = {TABLE_TEXT("normal"), TABLE_TEXT("ma
 static char *put_table_text(char *at, const TableText &entry)
 {
     return put_bytes(at, entry.text, entry.length);
-}
-
-uint32_t os2_ea_size(const uint8_t *extra, size_t length)
-{
-    // A field too short to hold the size announces nothing.
-    if (extra == nullptr || length < OS2_EA_MINIMUM)
-        return 0;
-    if (get_u16_le(extra) != EXTRA_OS2_ATTRIBUTES)
-        return 0;
-    return get_u32_le(extra + 4);
 }
 
 static char *put_version(char *at, uint8_t version)
@@ -247,16 +236,14 @@ static char *put_zip64_values_line(char *at, const CentralEntry *entry)
     return put_char(at, '\n');
 }
 
-// The note on an extra field that is there: it is loaded first, unless the
-// walk read it ahead, and the loading may warn on standard error.
+// The note on an extra field that is there. A field that could not be
+// loaded is reported first, on standard error.
 static int print_extra_field_note(ArchiveInput *in, const CentralEntry *entry)
 {
-    if (!entry->extra_read) {
-        int s = read_field(in, entry->header.extra_length, ReadExtra);
-        if (s != RESULT_OK)
-            return s;
-    }
-    uint32_t ea_size = os2_ea_size(extra_block, extra_block_length);
+    int s = pass_extra_field(in, entry);
+    if (s != RESULT_OK)
+        return s;
+    uint32_t ea_size = os2_ea_size(entry->extra, entry->extra_size);
     char *at = out_reserve(NOTE_SIZE);
     if (ea_size != 0) {
         // "\n  This file has %lu bytes of OS/2 EA's in the local extra field.\n..."

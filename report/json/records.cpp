@@ -7,7 +7,6 @@
 
 #include "archive/attributes.h"
 #include "archive/diagnostic.h"
-#include "archive/field_reader.h"
 #include "archive/format_codes.h"
 #include "archive/format_names.h"
 #include "archive/hazards.h"
@@ -385,15 +384,13 @@ static void put_hazards(JsonWriter *w, const CentralEntry *entry)
     json_end_array(w);
 }
 
-// The extra field, unless the walk read it ahead, then the comment.
+// Past the extra field, which the walk read, then the comment.
 static int read_member_fields(ArchiveInput *in, const CentralEntry *entry, size_t *comment_length)
 {
     *comment_length = 0;
-    if (!entry->extra_read) {
-        int s = read_field(in, entry->header.extra_length, ReadExtra);
-        if (s != RESULT_OK)
-            return s;
-    }
+    int s = pass_extra_field(in, entry);
+    if (s != RESULT_OK)
+        return s;
     if (entry->header.comment_length == 0)
         return RESULT_OK;
     int delivered = read_bytes(in, comment_text, entry->header.comment_length);
@@ -409,8 +406,6 @@ int json_print_member(ArchiveInput *in, const CentralEntry *entry, uint64_t inde
     int s = read_member_fields(in, entry, &comment_length);
     if (s != RESULT_OK)
         return s;
-    // A refused copy of the extra field leaves no block to describe.
-    bool has_extra = entry->header.extra_length != 0 && extra_block != nullptr;
     JsonWriter *w = &writer;
     json_begin_record(w, "member");
     json_number(w, "index", index);
@@ -418,8 +413,8 @@ int json_print_member(ArchiveInput *in, const CentralEntry *entry, uint64_t inde
     put_member_fields(w, entry);
     json_archive_text(w, "comment", "comment_hex", comment_text, comment_length);
     put_hazards(w, entry);
-    json_extra_blocks(w, entry, has_extra ? extra_block : nullptr,
-                      has_extra ? extra_block_length : 0, comment_text, comment_length);
+    // A field too long to load leaves no block to describe.
+    json_extra_blocks(w, entry, entry->extra, entry->extra_size, comment_text, comment_length);
     json_end_record(w);
     return RESULT_OK;
 }
