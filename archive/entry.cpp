@@ -5,6 +5,13 @@
 #include "archive/format_codes.h"
 #include "archive/result.h"
 
+const Zip64ValueName zip64_value_names[4] = {
+    {ZIP64_UNCOMPRESSED_SIZE, "uncompressed_size", "uncompressed size"},
+    {ZIP64_COMPRESSED_SIZE, "compressed_size", "compressed size"},
+    {ZIP64_LOCAL_OFFSET, "local_offset", "local header offset"},
+    {ZIP64_DISK_NUMBER, "disk", "disk number"},
+};
+
 void take_recorded_values(CentralEntry *entry)
 {
     const CentralEntryHeader *header = &entry->header;

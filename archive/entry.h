@@ -17,6 +17,16 @@ enum Zip64Field : unsigned {
     ZIP64_DISK_NUMBER = 8,
 };
 
+// The values above in the block's order (field i is 1 << i), with the
+// names the listings give them: the JSON key, and the verbose report's
+// words.
+struct Zip64ValueName {
+    unsigned field;
+    const char *key;
+    const char *words;
+};
+extern const Zip64ValueName zip64_value_names[4];
+
 // What the walk could do with a member's extra field. Only a printer that
 // shows the field reports why it is missing (pass_extra_field), at the
 // point where its output can say so.

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "archive/calendar.h"
+#include "archive/crc32.h"
 #include "archive/zip64_extra.h"
 #include "report/json/extra.h"
 #include "report/json/writer.h"
