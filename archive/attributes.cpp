@@ -1,6 +1,8 @@
 // archive/attributes.cpp: permission letters, bit by bit.
 #include "archive/attributes.h"
 
+#include "archive/format_codes.h"
+
 static char permission_triplet_end(bool execute, bool special, char both, char special_only)
 {
     if (execute)
@@ -13,17 +15,17 @@ void unix_mode_string(uint16_t mode, char text[MODE_STRING_SIZE])
     // Indexed by the file-type nibble: FIFO, character device, directory,
     // block device, regular file, symbolic link, socket.
     static const char type_letters[] = "?pc?d?b?-?l?s???";
-    text[0] = type_letters[(mode >> 12) & 0xF];
+    text[0] = type_letters[(mode & UNIX_TYPE_MASK) >> UNIX_TYPE_SHIFT];
     text[1] = mode & 0x0100 ? 'r' : '-';
     text[2] = mode & 0x0080 ? 'w' : '-';
-    text[3] = permission_triplet_end(mode & 0x0040, mode & 0x0800, 's', 'S');
+    text[3] = permission_triplet_end(mode & 0x0040, mode & UNIX_SET_UID, 's', 'S');
     text[4] = mode & 0x0020 ? 'r' : '-';
     text[5] = mode & 0x0010 ? 'w' : '-';
     // Set-group-ID without group execute means mandatory locking: l, not S.
-    text[6] = permission_triplet_end(mode & 0x0008, mode & 0x0400, 's', 'l');
+    text[6] = permission_triplet_end(mode & 0x0008, mode & UNIX_SET_GID, 's', 'l');
     text[7] = mode & 0x0004 ? 'r' : '-';
     text[8] = mode & 0x0002 ? 'w' : '-';
-    text[9] = permission_triplet_end(mode & 0x0001, mode & 0x0200, 't', 'T');
+    text[9] = permission_triplet_end(mode & 0x0001, mode & UNIX_STICKY, 't', 'T');
     text[10] = 0;
 }
 

@@ -4,13 +4,13 @@
 
 #include <cstring>
 
-// The character at text, of at most `available` bytes, and its length: a
-// valid UTF-8 sequence (overlong forms and surrogates are not), or else the
-// first byte alone, read as ISO 8859-1.
-static size_t next_character(const uint8_t *text, size_t available, uint32_t *character)
+size_t decode_utf8(const uint8_t *text, size_t available, uint32_t *character)
 {
     uint8_t lead = text[0];
-    *character = lead;
+    if (lead < 0x80) {
+        *character = lead;
+        return 1;
+    }
     size_t length = 0;
     uint8_t second_low = 0x80, second_high = 0xBF;
     if (lead >= 0xC2 && lead <= 0xDF) {
@@ -25,15 +25,26 @@ static size_t next_character(const uint8_t *text, size_t available, uint32_t *ch
         second_high = lead == 0xF4 ? 0x8F : 0xBF;
     }
     if (length == 0 || available < length || text[1] < second_low || text[1] > second_high)
-        return 1;
+        return 0;
     uint32_t decoded = lead & (0x7F >> length);
     for (size_t i = 1; i < length; ++i) {
         if (i > 1 && (text[i] < 0x80 || text[i] > 0xBF))
-            return 1;
+            return 0;
         decoded = decoded << 6 | (text[i] & 0x3F);
     }
     *character = decoded;
     return length;
+}
+
+// The character at text and its length: a valid UTF-8 sequence, or else
+// the first byte alone, read as ISO 8859-1.
+static size_t next_character(const uint8_t *text, size_t available, uint32_t *character)
+{
+    size_t length = decode_utf8(text, available, character);
+    if (length != 0)
+        return length;
+    *character = text[0];
+    return 1;
 }
 
 static bool is_hidden(uint32_t character, bool keep_layout)

@@ -18,6 +18,13 @@
 #include <cstddef>
 #include <cstdint>
 
+// The valid UTF-8 sequence at text (at least one byte, at most `available`
+// read): its length, and its code point in *character. 0 when none starts
+// there: a lone continuation byte, a lead byte that no sequence begins
+// with, a sequence cut short or broken, an overlong form, a surrogate, or
+// a value past U+10FFFF (*character is then untouched).
+size_t decode_utf8(const uint8_t *text, size_t available, uint32_t *character);
+
 // The name as it may be shown on a stream that is (or is not) a terminal:
 // name itself, or the filtered copy in scratch (at least strlen(name) + 1
 // bytes).

@@ -3,6 +3,14 @@
 
 #include "archive/field_reader.h"
 #include "archive/format_codes.h"
+#include "archive/result.h"
+
+const Zip64ValueName zip64_value_names[4] = {
+    {ZIP64_UNCOMPRESSED_SIZE, "uncompressed_size", "uncompressed size"},
+    {ZIP64_COMPRESSED_SIZE, "compressed_size", "compressed size"},
+    {ZIP64_LOCAL_OFFSET, "local_offset", "local header offset"},
+    {ZIP64_DISK_NUMBER, "disk", "disk number"},
+};
 
 void take_recorded_values(CentralEntry *entry)
 {
@@ -12,7 +20,6 @@ void take_recorded_values(CentralEntry *entry)
     entry->local_offset = (uint32_t)header->local_offset;
     entry->first_disk = header->first_disk;
     entry->zip64_fields = 0;
-    entry->extra_read = false;
 }
 
 void set_zip64_value(CentralEntry *entry, unsigned field, uint64_t value)
@@ -44,8 +51,47 @@ ExactCount compressed_data_size(const CentralEntry *entry)
     return packed;
 }
 
+int pass_extra_field(ArchiveInput *in, const CentralEntry *entry)
+{
+    switch (entry->extra_state) {
+    case EXTRA_LOADED:
+    case EXTRA_STEPPED_OVER:
+        return RESULT_OK;
+    case EXTRA_MISSING:
+        return RESULT_READ_FAILED;
+    case EXTRA_TOO_LONG:
+        return refuse_extra_field(in, entry->header.extra_length);
+    }
+    return RESULT_OK;
+}
+
+// The walk read the field where a step from the end of the name would have
+// passed it. Whether the reader may stand at the field's end is decided by
+// the step (a block the file does not reach cannot be loaded), so the step
+// is still taken wherever the read leaves that open: at the end of a block,
+// or short of the field's end.
+static int skip_extra_field(ArchiveInput *in, const CentralEntry *entry)
+{
+    if (entry->header.extra_length == 0)
+        return RESULT_OK;
+    switch (entry->extra_state) {
+    case EXTRA_LOADED:
+        if (entry->extra_cut == 0 && in->remaining > 0)
+            return RESULT_OK;
+        return step_over_bytes(in, (uint32_t)entry->extra_cut);
+    case EXTRA_MISSING:
+    case EXTRA_TOO_LONG:
+        return step_over_bytes(in, entry->header.extra_length);
+    case EXTRA_STEPPED_OVER:
+        return RESULT_OK;
+    }
+    return RESULT_OK;
+}
+
 int skip_rest_of_entry(ArchiveInput *in, const CentralEntry *entry)
 {
-    uint16_t extra_length = entry->extra_read ? 0 : entry->header.extra_length;
-    return skip_extra_and_comment(in, extra_length, entry->header.comment_length);
+    int rc = skip_extra_field(in, entry);
+    if (rc == RESULT_OK && entry->header.comment_length != 0)
+        rc = step_over_bytes(in, entry->header.comment_length);
+    return rc;
 }

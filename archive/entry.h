@@ -17,21 +17,46 @@ enum Zip64Field : unsigned {
     ZIP64_DISK_NUMBER = 8,
 };
 
+// The values above in the block's order (field i is 1 << i), with the
+// names the listings give them: the JSON key, and the verbose report's
+// words.
+struct Zip64ValueName {
+    unsigned field;
+    const char *key;
+    const char *words;
+};
+extern const Zip64ValueName zip64_value_names[4];
+
+// What the walk could do with a member's extra field. Only a printer that
+// shows the field reports why it is missing (pass_extra_field), at the
+// point where its output can say so.
+enum ExtraFieldState : uint8_t {
+    EXTRA_LOADED,       // extra holds it (an empty field is loaded too)
+    EXTRA_MISSING,      // the file ends before it; the reader stands before it
+    EXTRA_TOO_LONG,     // longer than extra_field_limit; the reader stands before it
+    EXTRA_STEPPED_OVER, // too long, and its ZIP64 values were needed: warned, passed
+};
+
 struct CentralEntry {
     CentralEntryHeader header; // the 46 bytes as recorded
     const char *name;          // the name as read, terminated
     size_t name_size;          // the bytes of the name read (it may hold a zero byte)
+    // The extra field, read once by the walk; nullptr when it is empty or
+    // was not loaded.
+    const uint8_t *extra;
+    size_t extra_size; // header.extra_length when loaded, 0 otherwise
+    size_t extra_cut;  // bytes of a loaded field behind the end of the file (zeros in extra)
+    ExtraFieldState extra_state;
     // The values in effect, unsigned and exact.
     uint64_t unpacked_size;
     uint64_t packed_size;
     uint64_t local_offset;
     uint32_t first_disk;
     unsigned zip64_fields; // the Zip64Field values taken from the extra field
-    bool extra_read;       // the extra field was read ahead (see field_reader.h)
 };
 
 // Sets the values in effect from the header as recorded; nothing taken
-// from the extra field, which is not read yet.
+// from the extra field.
 void take_recorded_values(CentralEntry *entry);
 
 // Sets one value in effect from the ZIP64 extra field and notes it.
@@ -42,7 +67,15 @@ void set_zip64_value(CentralEntry *entry, unsigned field, uint64_t value);
 // encrypted member records fewer bytes than its header takes.
 ExactCount compressed_data_size(const CentralEntry *entry);
 
+// For a printer that shows the extra field, where it shows it: leaves the
+// reader behind the field. Returns RESULT_OK when entry->extra holds it or
+// when it is too long to load (then warned about here unless the walk did,
+// and stepped over; entry->extra is nullptr), RESULT_READ_FAILED when the
+// file ends before it.
+int pass_extra_field(ArchiveInput *in, const CentralEntry *entry);
+
 // Steps the reader over what is left of the member's fields: its extra
-// field (unless it was read ahead) and its comment. Returns RESULT_OK or
-// RESULT_READ_FAILED.
+// field, wherever the walk left the reader in it, and its comment. Returns
+// RESULT_OK or RESULT_READ_FAILED, exactly as a step over both fields from
+// the end of the name would.
 int skip_rest_of_entry(ArchiveInput *in, const CentralEntry *entry);

@@ -3,6 +3,7 @@
 // values before the cut and nothing made up.
 #include "archive/extra_blocks.h"
 
+#include "archive/crc32.h"
 #include "archive/entry.h"
 
 enum {
@@ -114,6 +115,15 @@ void decode_os2_attributes(const uint8_t *data, size_t size, Os2Attributes *out)
     out->ea_size = take_number(&cursor, 4);
     out->compression_type = take_number(&cursor, 2);
     out->crc = take_number(&cursor, 4);
+}
+
+uint32_t os2_ea_size(const uint8_t *extra, size_t length)
+{
+    if (extra == nullptr || length < EXTRA_BLOCK_HEADER_SIZE + 4)
+        return 0;
+    if (get_u16_le(extra) != EXTRA_OS2_ATTRIBUTES)
+        return 0;
+    return get_u32_le(extra + EXTRA_BLOCK_HEADER_SIZE);
 }
 
 void begin_ntfs_walk(NtfsWalk *walk, const uint8_t *data, size_t size)
@@ -239,85 +249,4 @@ void decode_aes(const uint8_t *data, size_t size, AesInfo *out)
 unsigned aes_strength_bits(uint64_t strength)
 {
     return strength >= 1 && strength <= 3 ? 64U + 64U * (unsigned)strength : 0U;
-}
-
-struct CrcTable {
-    uint32_t entries[256];
-};
-
-static constexpr CrcTable make_crc_table()
-{
-    CrcTable table = {};
-    for (uint32_t n = 0; n < 256; ++n) {
-        uint32_t c = n;
-        for (int k = 0; k < 8; ++k)
-            c = (c & 1U) != 0 ? 0xEDB88320U ^ (c >> 1) : c >> 1;
-        table.entries[n] = c;
-    }
-    return table;
-}
-
-static constexpr CrcTable crc_table = make_crc_table();
-
-uint32_t crc32_of(const uint8_t *bytes, size_t length)
-{
-    uint32_t c = 0xFFFFFFFFU;
-    for (size_t i = 0; i < length; ++i)
-        c = crc_table.entries[(c ^ bytes[i]) & 0xFFU] ^ (c >> 8);
-    return c ^ 0xFFFFFFFFU;
-}
-
-enum : int64_t {
-    SECONDS_PER_DAY = 86400,
-    TICKS_PER_SECOND = 10000000,
-    DAYS_1601_TO_1970 = 134774,
-    DAYS_0000_03_01_TO_1970 = 719468, // from the start of a March-based year 0
-    DAYS_PER_ERA = 146097,            // 400 Gregorian years
-};
-
-// The date of a day counted from 1970-01-01 (negative before), on eras of
-// 400 years whose years start in March, so that the leap day ends a year.
-static void set_civil_date(int64_t days, CivilTime *time)
-{
-    int64_t z = days + DAYS_0000_03_01_TO_1970;
-    int64_t era = (z >= 0 ? z : z - (DAYS_PER_ERA - 1)) / DAYS_PER_ERA;
-    int64_t day_of_era = z - era * DAYS_PER_ERA;
-    int64_t year_of_era =
-        (day_of_era - day_of_era / 1460 + day_of_era / 36524 - day_of_era / 146096) / 365;
-    int64_t day_of_year = day_of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
-    int64_t month_from_march = (5 * day_of_year + 2) / 153;
-    time->day = (unsigned)(day_of_year - (153 * month_from_march + 2) / 5 + 1);
-    time->month = (unsigned)(month_from_march < 10 ? month_from_march + 3 : month_from_march - 9);
-    time->year = year_of_era + era * 400 + (time->month <= 2 ? 1 : 0);
-}
-
-static void set_clock(int64_t second_of_day, CivilTime *time)
-{
-    time->hour = (unsigned)(second_of_day / 3600);
-    time->minute = (unsigned)(second_of_day / 60 % 60);
-    time->second = (unsigned)(second_of_day % 60);
-}
-
-CivilTime civil_from_filetime(uint64_t filetime)
-{
-    CivilTime time = {};
-    uint64_t seconds = filetime / (uint64_t)TICKS_PER_SECOND;
-    time.ticks = (uint32_t)(filetime % (uint64_t)TICKS_PER_SECOND);
-    set_civil_date((int64_t)(seconds / (uint64_t)SECONDS_PER_DAY) - DAYS_1601_TO_1970, &time);
-    set_clock((int64_t)(seconds % (uint64_t)SECONDS_PER_DAY), &time);
-    return time;
-}
-
-CivilTime civil_from_unix_time(int64_t seconds)
-{
-    CivilTime time = {};
-    int64_t days = seconds / SECONDS_PER_DAY;
-    int64_t second_of_day = seconds % SECONDS_PER_DAY;
-    if (second_of_day < 0) {
-        second_of_day += SECONDS_PER_DAY;
-        --days;
-    }
-    set_civil_date(days, &time);
-    set_clock(second_of_day, &time);
-    return time;
 }

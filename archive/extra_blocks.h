@@ -96,6 +96,13 @@ struct Os2Attributes {
 };
 void decode_os2_attributes(const uint8_t *data, size_t size, Os2Attributes *out);
 
+// The size of the OS/2 extended attributes that the verbose report
+// announces: the four bytes behind the header of an OS/2 block that opens
+// the field, whatever size the block declares; 0 when the field does not
+// open with one or is shorter than 8 bytes (or extra is nullptr). Reads
+// nothing beyond length.
+uint32_t os2_ea_size(const uint8_t *extra, size_t length);
+
 // One attribute of an NTFS block (0x000a). holds_times marks the first
 // attribute of tag 1 and size 24, the one that carries the three times.
 struct NtfsAttribute {
@@ -200,26 +207,3 @@ void decode_aes(const uint8_t *data, size_t size, AesInfo *out);
 // The key length an AES strength code stands for: 128, 192 or 256 for 1, 2
 // or 3; 0 for any other code.
 unsigned aes_strength_bits(uint64_t strength);
-
-// The CRC-32 of length bytes (the one PKZIP and zlib compute: reflected
-// polynomial 0xEDB88320, all ones before and after).
-uint32_t crc32_of(const uint8_t *bytes, size_t length);
-
-// A moment in UTC on the proleptic Gregorian calendar.
-struct CivilTime {
-    int64_t year;
-    unsigned month; // 1 to 12
-    unsigned day;   // 1 to 31
-    unsigned hour;
-    unsigned minute;
-    unsigned second;
-    uint32_t ticks; // 100-ns intervals into the second, 0 to 9,999,999
-};
-
-// The moment a FILETIME stands for (100-ns intervals since 1601-01-01 UTC):
-// 0 is 1601-01-01 00:00:00, the largest value falls in the year 60056.
-CivilTime civil_from_filetime(uint64_t filetime);
-
-// The moment of a Unix time (seconds since 1970-01-01 UTC, negative
-// before), with no ticks.
-CivilTime civil_from_unix_time(int64_t seconds);

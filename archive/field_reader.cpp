@@ -12,12 +12,14 @@
 
 char entry_name[NAME_CAPACITY];
 size_t entry_name_length = 0;
-uint8_t *extra_block = nullptr;
-size_t extra_block_length = 0;
+size_t extra_field_limit = EXTRA_CAPACITY;
+
+// Fixed like the name's buffer: no allocation per member.
+static uint8_t extra_field[EXTRA_CAPACITY];
 
 // A step that cannot be taken, for whatever reason, is a read that
 // delivered nothing: the field it skips is not there to be skipped.
-static int skip_bytes(ArchiveInput *in, uint32_t length)
+int step_over_bytes(ArchiveInput *in, uint32_t length)
 {
     if (seek_archive(in, add_offsets(next_archive_offset(in), length)) != RESULT_OK)
         return RESULT_READ_FAILED;
@@ -39,22 +41,22 @@ static int read_name(ArchiveInput *in, uint32_t length)
     return RESULT_OK;
 }
 
-static int read_extra(ArchiveInput *in, uint32_t length)
+const uint8_t *read_extra_field(ArchiveInput *in, uint16_t length, size_t *held)
 {
-    release_extra_block();
-    extra_block = (uint8_t *)platform_alloc(length);
-    if (extra_block == nullptr) {
-        diagnose("extra_field_too_long", RESULT_WARNING, {{"length", length, nullptr}},
-                 "warning:  extra field too long (%d).  Ignoring...\n", (int)length);
-        return skip_bytes(in, length);
-    }
-    extra_block_length = length;
+    int delivered = read_bytes(in, extra_field, length);
+    *held = delivered > 0 ? (size_t)delivered : 0;
     // A field cut short by the end of the file reads as zeros behind the
     // bytes that exist.
-    memset(extra_block, 0, length);
-    if (read_bytes(in, extra_block, length) <= 0)
-        return RESULT_READ_FAILED;
-    return RESULT_OK;
+    if (*held < length)
+        memset(extra_field + *held, 0, length - *held);
+    return extra_field;
+}
+
+int refuse_extra_field(ArchiveInput *in, uint16_t length)
+{
+    diagnose("extra_field_too_long", RESULT_WARNING, {{"length", length, nullptr}},
+             "warning:  extra field too long (%d).  Ignoring...\n", (int)length);
+    return step_over_bytes(in, length);
 }
 
 int read_field(ArchiveInput *in, uint32_t length, FieldMode mode)
@@ -68,26 +70,9 @@ int read_field(ArchiveInput *in, uint32_t length, FieldMode mode)
     }
     switch (mode) {
     case SkipField:
-        return skip_bytes(in, length);
+        return step_over_bytes(in, length);
     case ReadName:
         return read_name(in, length);
-    case ReadExtra:
-        return read_extra(in, length);
     }
     return RESULT_OK;
-}
-
-int skip_extra_and_comment(ArchiveInput *in, uint16_t extra_length, uint16_t comment_length)
-{
-    int rc = extra_length != 0 ? skip_bytes(in, extra_length) : RESULT_OK;
-    if (rc == RESULT_OK && comment_length != 0)
-        rc = skip_bytes(in, comment_length);
-    return rc;
-}
-
-void release_extra_block(void)
-{
-    platform_free(extra_block);
-    extra_block = nullptr;
-    extra_block_length = 0;
 }

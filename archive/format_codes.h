@@ -14,6 +14,34 @@ enum : uint16_t {
     FLAG_IMPLODE_8K_DICTIONARY = 0x0002,
     FLAG_IMPLODE_THREE_TREES = 0x0004,
     FLAG_DATA_DESCRIPTOR = 0x0008,
+    FLAG_UTF8 = 0x0800, // the name and comment are UTF-8
+};
+
+// A Unix mode (the upper half of the external attributes): its file type
+// in the top four bits, then the set-ID and sticky bits.
+enum : uint16_t {
+    UNIX_TYPE_MASK = 0xF000,
+    UNIX_TYPE_SHIFT = 12,
+    UNIX_FIFO = 0x1000,
+    UNIX_CHARACTER_DEVICE = 0x2000,
+    UNIX_DIRECTORY = 0x4000,
+    UNIX_BLOCK_DEVICE = 0x6000,
+    UNIX_REGULAR_FILE = 0x8000,
+    UNIX_SYMBOLIC_LINK = 0xA000,
+    UNIX_SOCKET = 0xC000,
+    UNIX_SET_UID = 0x0800,
+    UNIX_SET_GID = 0x0400,
+    UNIX_STICKY = 0x0200,
+};
+
+// MS-DOS attributes, the low byte of the external attributes.
+enum : uint8_t {
+    DOS_READ_ONLY = 0x01,
+    DOS_HIDDEN = 0x02,
+    DOS_SYSTEM = 0x04,
+    DOS_VOLUME_LABEL = 0x08,
+    DOS_DIRECTORY = 0x10,
+    DOS_ARCHIVE = 0x20,
 };
 
 // Every encrypted member's data begins with this many bytes of encryption

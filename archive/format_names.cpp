@@ -1,6 +1,8 @@
-// archive/format_names.cpp: two tables; the gaps of the method numbers
-// are filled by a switch.
+// archive/format_names.cpp: tables of names; the gaps of the method
+// numbers are filled by a switch.
 #include "archive/format_names.h"
+
+#include "archive/format_codes.h"
 
 static const char *const host_system_names[] = {
     "MS-DOS or OS/2 FAT", "Amiga",     "OpenVMS",   "Unix",          "VM/CMS",
@@ -55,6 +57,12 @@ const char *compression_method_name(uint16_t method)
     default:
         return "unknown";
     }
+}
+
+const char *deflation_level_name(uint16_t flags)
+{
+    static const char *const names[] = {"normal", "maximum", "fastest", "undefined"};
+    return names[method_option_bits(flags)];
 }
 
 const char *host_system_name(uint8_t host)

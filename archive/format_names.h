@@ -8,6 +8,10 @@
 // for numbers without a method.
 const char *compression_method_name(uint16_t method);
 
+// The deflating level that a deflated member's flag bits 1 and 2 give:
+// "normal", "maximum", "fastest" or "undefined".
+const char *deflation_level_name(uint16_t flags);
+
 // "MS-DOS or OS/2 FAT", "Unix", "Windows NTFS", "OS X", ...; "unknown" from
 // 20 up.
 const char *host_system_name(uint8_t host);

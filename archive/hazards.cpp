@@ -74,14 +74,15 @@ static unsigned mode_hazards(const CentralEntryHeader *header)
         return 0;
     uint16_t mode = external_mode((uint32_t)header->external_attributes);
     unsigned hazards = 0;
-    unsigned type = mode & 0xF000U;
-    if (type == 0xA000U)
+    unsigned type = mode & UNIX_TYPE_MASK;
+    if (type == UNIX_SYMBOLIC_LINK)
         hazards |= HAZARD_SYMLINK;
-    if (type == 0x2000U || type == 0x6000U || type == 0x1000U || type == 0xC000U)
+    if (type == UNIX_CHARACTER_DEVICE || type == UNIX_BLOCK_DEVICE || type == UNIX_FIFO ||
+        type == UNIX_SOCKET)
         hazards |= HAZARD_DEVICE;
-    if (mode & 0x0800U)
+    if (mode & UNIX_SET_UID)
         hazards |= HAZARD_SETUID;
-    if (mode & 0x0400U)
+    if (mode & UNIX_SET_GID)
         hazards |= HAZARD_SETGID;
     return hazards;
 }

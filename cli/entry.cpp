@@ -19,7 +19,6 @@
 
 void release_run_state(void)
 {
-    release_extra_block();
     platform_free(archive_input.buffer);
     platform_free(print_buffer);
     archive_input.buffer = nullptr;
@@ -36,6 +35,7 @@ void reset_run_state(void)
     archive_input = ArchiveInput{};
     entry_name[0] = 0;
     entry_name_length = 0;
+    extra_field_limit = EXTRA_CAPACITY;
     wide_offsets = false;
     platform_faults = PlatformFaults{};
     out_is_terminal = false;
@@ -113,8 +113,11 @@ static int finish_output(int rc)
 int arcsift_main(int argc, char **argv)
 {
     PlatformFaults planned = platform_faults;
+    size_t planned_limit = extra_field_limit;
     reset_run_state();
-    platform_faults = planned; // a test or the fuzzer plans failures for this run
+    // A test or the fuzzer plans failures and refusals for this run.
+    platform_faults = planned;
+    extra_field_limit = planned_limit;
     platform_setup_streams();
     platform_note_terminals();
     // A terminal shows each line as it is complete; a file or pipe gets

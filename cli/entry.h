@@ -9,10 +9,11 @@ int arcsift_main(int argc, char **argv);
 
 // Releases what a run holds and sets every run-wide record to where a run
 // starts: the options, the reader, the current name, the offset width,
-// the planned platform failures, the terminal flags; the signatures are
-// assembled. Test fixtures call it in their set-up and tear-down.
+// the planned platform failures, the extra-field limit, the terminal
+// flags; the signatures are assembled. Test fixtures call it in their
+// set-up and tear-down.
 void reset_run_state(void);
 
-// Releases what a run allocated (buffers, extra field, merged arguments,
-// extended archive name); the records keep their values.
+// Releases what a run allocated (buffers, merged arguments, extended
+// archive name); the records keep their values.
 void release_run_state(void);

@@ -2,6 +2,7 @@
 // values included, so a damaged date shows what the archive holds.
 #include "report/datetime.h"
 
+#include "archive/calendar.h"
 #include "report/text_builder.h"
 
 static const char *const month_names[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
@@ -10,29 +11,25 @@ static const char *const month_names[] = {"Jan", "Feb", "Mar", "Apr", "May", "Ju
 // One-line style "%2u-%s-%u %02u:%02u", verbose "%u %s %u %02u:%02u:%02u".
 char *put_entry_datetime(char *at, uint16_t dos_date, uint16_t dos_time, DateStyle style)
 {
-    unsigned day = dos_date & 0x1FU;
-    unsigned month = (dos_date >> 5) & 0x0FU;
-    unsigned year_offset = (dos_date >> 9) & 0x7FU;
-    unsigned hour = (dos_time >> 11) & 0x1FU;
-    unsigned minute = (dos_time >> 5) & 0x3FU;
-    unsigned second = (dos_time & 0x1FU) * 2;
+    DosDateTime t = dos_date_time(dos_date, dos_time);
     // Months 0 and 13 to 15 are outside the table.
-    const char *month_name = month >= 1 && month <= 12 ? month_names[month - 1] : "???";
+    const char *month_name = t.month >= 1 && t.month <= 12 ? month_names[t.month - 1] : "???";
     bool verbose = style == DATE_VERBOSE;
-    at = put_unsigned(at, day, verbose ? 0 : 2, ' ');
+    at = put_unsigned(at, t.day, verbose ? 0 : 2, ' ');
     at = put_char(at, verbose ? ' ' : '-');
     at = put_bytes(at, month_name, 3);
     at = put_char(at, verbose ? ' ' : '-');
-    at = put_unsigned(at, year_offset + (verbose ? 1980 : 80), 0, ' ');
+    // The one-line form counts years from 1900: "120" for 2020.
+    at = put_unsigned(at, verbose ? t.year : t.year - 1900, 0, ' ');
     // Hours, minutes and seconds are five or six bits: at most 63 and 62,
     // always two digits with "%02u".
     at = put_char(at, ' ');
-    at = put_two_digits(at, hour);
+    at = put_two_digits(at, t.hour);
     at = put_char(at, ':');
-    at = put_two_digits(at, minute);
+    at = put_two_digits(at, t.minute);
     if (verbose) {
         at = put_char(at, ':');
-        at = put_two_digits(at, second);
+        at = put_two_digits(at, t.second);
     }
     return at;
 }

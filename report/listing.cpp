@@ -7,7 +7,6 @@
 
 #include "archive/attributes.h"
 #include "archive/display_text.h"
-#include "archive/field_reader.h"
 #include "archive/format_codes.h"
 #include "archive/result.h"
 #include "platform/platform.h"

@@ -8,15 +8,15 @@
 
 char *put_dos_attributes(char *at, uint8_t attributes)
 {
-    if (attributes & 0x20)
+    if (attributes & DOS_ARCHIVE)
         at = PUT_LITERAL(at, "arc");
     at = put_char(at, ',');
-    if (attributes & 0x02)
+    if (attributes & DOS_HIDDEN)
         at = PUT_LITERAL(at, "hid");
     at = put_char(at, ',');
-    at = attributes & 0x01 ? PUT_LITERAL(at, "rdo") : PUT_LITERAL(at, "rw");
+    at = attributes & DOS_READ_ONLY ? PUT_LITERAL(at, "rdo") : PUT_LITERAL(at, "rw");
     at = put_char(at, ',');
-    if (attributes & 0x04)
+    if (attributes & DOS_SYSTEM)
         at = PUT_LITERAL(at, "sys");
     return at;
 }

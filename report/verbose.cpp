@@ -8,6 +8,7 @@
 #include "archive/extra_blocks.h"
 #include "archive/field_reader.h"
 #include "archive/format_codes.h"
+#include "archive/format_names.h"
 #include "archive/layout.h"
 #include "archive/offsets.h"
 #include "archive/result.h"
@@ -21,7 +22,6 @@
 
 enum {
     REPORT_SIZE = 4096, // the fixed lines of one member and a name built in place
-    OS2_EA_MINIMUM = 8, // header ID, data size, then the 4-byte EA size
     NOTE_SIZE = 256,    // the longest note on an extra field
 };
 
@@ -34,22 +34,10 @@ static const TableText method_names[] = {TABLE_TEXT("none (stored)"),
                                          TABLE_TEXT("imploded"),
                                          TABLE_TEXT("tokenized"),
                                          TABLE_TEXT("deflated")};
-static const TableText deflation_names[] = {TABLE_TEXT("normal"), TABLE_TEXT("maximum"),
-                                            TABLE_TEXT("fastest"), TABLE_TEXT("undefined")};
 
 static char *put_table_text(char *at, const TableText &entry)
 {
     return put_bytes(at, entry.text, entry.length);
-}
-
-uint32_t os2_ea_size(const uint8_t *extra, size_t length)
-{
-    // A field too short to hold the size announces nothing.
-    if (extra == nullptr || length < OS2_EA_MINIMUM)
-        return 0;
-    if (get_u16_le(extra) != EXTRA_OS2_ATTRIBUTES)
-        return 0;
-    return get_u32_le(extra + 4);
 }
 
 static char *put_version(char *at, uint8_t version)
@@ -80,7 +68,7 @@ static char *put_method_lines(char *at, const CentralEntryHeader *header)
         at = put_char(at, '\n');
     } else if (index == METHOD_DEFLATED) {
         at = PUT_LITERAL(at, "  compression sub-type (deflation):                 ");
-        at = put_table_text(at, deflation_names[method_option_bits(header->flags)]);
+        at = put_text(at, deflation_level_name(header->flags));
         at = put_char(at, '\n');
     }
     return at;
@@ -202,19 +190,19 @@ static char *put_dos_attribute_line(char *at, const CentralEntryHeader *header)
     at = PUT_LITERAL(at, " hex):                  ");
     if (a == 0)
         return PUT_LITERAL(at, "none\n");
-    if (a == 1)
+    if (a == DOS_READ_ONLY)
         return PUT_LITERAL(at, "read-only\n");
-    if (a & 0x01)
+    if (a & DOS_READ_ONLY)
         at = PUT_LITERAL(at, "rdo ");
-    if (a & 0x02)
+    if (a & DOS_HIDDEN)
         at = PUT_LITERAL(at, "hid ");
-    if (a & 0x04)
+    if (a & DOS_SYSTEM)
         at = PUT_LITERAL(at, "sys ");
-    if (a & 0x08)
+    if (a & DOS_VOLUME_LABEL)
         at = PUT_LITERAL(at, "lab ");
-    if (a & 0x10)
+    if (a & DOS_DIRECTORY)
         at = PUT_LITERAL(at, "dir ");
-    if (a & 0x20)
+    if (a & DOS_ARCHIVE)
         at = PUT_LITERAL(at, "arc");
     return put_char(at, '\n');
 }
@@ -231,36 +219,27 @@ static char *put_local_offset_line(char *at, const CentralEntry *entry)
 // Which values the ZIP64 extra field supplied, in the order it holds them.
 static char *put_zip64_values_line(char *at, const CentralEntry *entry)
 {
-    static const struct {
-        unsigned field;
-        const char *name;
-    } fields[] = {{ZIP64_UNCOMPRESSED_SIZE, "uncompressed size"},
-                  {ZIP64_COMPRESSED_SIZE, "compressed size"},
-                  {ZIP64_LOCAL_OFFSET, "local header offset"},
-                  {ZIP64_DISK_NUMBER, "disk number"}};
     if (entry->zip64_fields == 0)
         return at;
     at = PUT_LITERAL(at, "  values from the zip64 extra field:                ");
     const char *separator = "";
-    for (const auto &f : fields) {
-        if (!(entry->zip64_fields & f.field))
+    for (const Zip64ValueName &value : zip64_value_names) {
+        if (!(entry->zip64_fields & value.field))
             continue;
-        at = put_text(put_text(at, separator), f.name);
+        at = put_text(put_text(at, separator), value.words);
         separator = ", ";
     }
     return put_char(at, '\n');
 }
 
-// The note on an extra field that is there: it is loaded first, unless the
-// walk read it ahead, and the loading may warn on standard error.
+// The note on an extra field that is there. A field that could not be
+// loaded is reported first, on standard error.
 static int print_extra_field_note(ArchiveInput *in, const CentralEntry *entry)
 {
-    if (!entry->extra_read) {
-        int s = read_field(in, entry->header.extra_length, ReadExtra);
-        if (s != RESULT_OK)
-            return s;
-    }
-    uint32_t ea_size = os2_ea_size(extra_block, extra_block_length);
+    int s = pass_extra_field(in, entry);
+    if (s != RESULT_OK)
+        return s;
+    uint32_t ea_size = os2_ea_size(entry->extra, entry->extra_size);
     char *at = out_reserve(NOTE_SIZE);
     if (ea_size != 0) {
         // "\n  This file has %lu bytes of OS/2 EA's in the local extra field.\n..."

@@ -1,9 +1,6 @@
 // report/verbose.h: the verbose format: the end-record report and the
 // archive comment, then a multi-line report of each member.
 #pragma once
-#include <cstddef>
-#include <cstdint>
-
 #include "archive/entry.h"
 #include "archive/reader.h"
 #include "report/format_printers.h"
@@ -12,11 +9,7 @@
 // the directory. The other steps are the text formats' shared ones.
 extern const FormatPrinters verbose_format;
 
-// Prints the member's report (the walk has printed its heading), reading
+// Prints the member's report (the walk has printed its heading), passing
 // its extra field and printing its comment from the reader on the way.
 // Returns RESULT_OK or the field reader's RESULT_READ_FAILED.
 int print_entry_report(ArchiveInput *in, const CentralEntry *entry);
-
-// The size of the OS/2 extended attributes that an extra field announces
-// in its first block (header ID 0x0009), or 0. Reads nothing beyond length.
-uint32_t os2_ea_size(const uint8_t *extra, size_t length);

@@ -31,28 +31,47 @@ static void count_member(WalkTotals *totals, const CentralEntry *entry)
     totals->compressed += compressed_data_size(entry);
 }
 
-// A member whose header holds a sentinel may have its values in its ZIP64
-// extra field; they are needed before anything is printed, so that field
-// is read ahead. Returns RESULT_OK, RESULT_WARNING (the block too short,
-// warning written) or RESULT_READ_FAILED.
-static int take_extra_field_values(ArchiveInput *in, CentralEntry *entry, uint64_t index)
+// Every member's extra field is read here, once, for the ZIP64 values and
+// for whichever printer shows it. A field that cannot be loaded is left to
+// the printers to report, except where its ZIP64 values are needed before
+// anything is printed. Returns RESULT_OK, RESULT_WARNING (the ZIP64 block
+// too short, warning written) or RESULT_READ_FAILED.
+static int load_extra_field(ArchiveInput *in, CentralEntry *entry, uint64_t index)
 {
-    if (entry->header.extra_length == 0 || !has_zip64_sentinel(&entry->header))
+    uint16_t length = entry->header.extra_length;
+    entry->extra = nullptr;
+    entry->extra_size = 0;
+    entry->extra_cut = 0;
+    entry->extra_state = EXTRA_LOADED;
+    if (length == 0)
         return RESULT_OK;
-    int s = read_field(in, entry->header.extra_length, ReadExtra);
-    if (s != RESULT_OK)
-        return s;
-    entry->extra_read = true;
-    if (take_zip64_extra_values(entry, extra_block, extra_block_length) != ZIP64_EXTRA_TOO_SHORT)
+    bool values_needed = has_zip64_sentinel(&entry->header);
+    if (length > extra_field_limit) {
+        entry->extra_state = EXTRA_TOO_LONG;
+        if (!values_needed)
+            return RESULT_OK;
+        entry->extra_state = EXTRA_STEPPED_OVER;
+        return refuse_extra_field(in, length);
+    }
+    size_t held;
+    const uint8_t *field = read_extra_field(in, length, &held);
+    if (held == 0) {
+        entry->extra_state = EXTRA_MISSING;
+        return values_needed ? RESULT_READ_FAILED : RESULT_OK;
+    }
+    entry->extra = field;
+    entry->extra_size = length;
+    entry->extra_cut = length - held;
+    if (!values_needed || take_zip64_extra_values(entry, field, length) != ZIP64_EXTRA_TOO_SHORT)
         return RESULT_OK;
     diagnose("zip64_extra_too_short", RESULT_WARNING, {{"index", index, nullptr}},
              "warning:  zip64 extra field of file #%lu is too short\n", (unsigned long)index);
     return RESULT_WARNING;
 }
 
-// Reads one member's signature, header and name, and the values in effect.
-// Returns RESULT_OK, RESULT_WARNING (name cut, ZIP64 block too short), or
-// a code that ends the walk.
+// Reads one member's signature, header, name and extra field, and the
+// values in effect. Returns RESULT_OK, RESULT_WARNING (name cut, ZIP64
+// block too short), or a code that ends the walk.
 static int read_member(ArchiveInput *in, CentralEntry *entry, uint64_t index)
 {
     uint8_t signature[SIGNATURE_SIZE];
@@ -76,7 +95,7 @@ static int read_member(ArchiveInput *in, CentralEntry *entry, uint64_t index)
     entry->name = entry_name;
     entry->name_size = entry_name_length;
     take_recorded_values(entry);
-    return worse(rc, take_extra_field_values(in, entry, index));
+    return worse(rc, load_extra_field(in, entry, index));
 }
 
 enum EndFollows { END_FOUND, MORE_ENTRIES, OTHER_BYTES };

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "archive/calendar.h"
 #include "archive/extra_blocks.h"
 #include "report/text_builder.h"
 
@@ -40,25 +41,12 @@ static void write_number(JsonWriter *w, const char *key, BlockNumber number)
         json_number(w, key, (ExactCount)number.value);
 }
 
-static char *put_calendar_time(char *at, const CivilTime &time)
-{
-    if (time.year < 0)
-        at = put_char(at, '-');
-    uint64_t year = time.year < 0 ? 0 - (uint64_t)time.year : (uint64_t)time.year;
-    at = put_unsigned(at, year, 4, '0');
-    at = put_two_digits(put_char(at, '-'), time.month);
-    at = put_two_digits(put_char(at, '-'), time.day);
-    at = put_two_digits(put_char(at, 'T'), time.hour);
-    at = put_two_digits(put_char(at, ':'), time.minute);
-    return put_two_digits(put_char(at, ':'), time.second);
-}
-
 // "2024-03-14T09:26:52.1234567Z": a FILETIME keeps 100-ns ticks.
 static void write_filetime(JsonWriter *w, const char *key, uint64_t filetime)
 {
     CivilTime time = civil_from_filetime(filetime);
     char text[TIME_TEXT_SIZE];
-    char *at = put_calendar_time(text, time);
+    char *at = put_iso_datetime(text, time);
     at = put_unsigned(put_char(at, '.'), time.ticks, 7, '0');
     *put_char(at, 'Z') = '\0';
     json_string(w, key, text);
@@ -70,13 +58,10 @@ static void write_unix_time(JsonWriter *w, const char *key, BlockUnixTime unix_t
     if (!unix_time.present)
         return;
     char text[TIME_TEXT_SIZE];
-    char *at = put_calendar_time(text, civil_from_unix_time(unix_time.seconds));
+    char *at = put_iso_datetime(text, civil_from_unix_time(unix_time.seconds));
     *put_char(at, 'Z') = '\0';
     json_string(w, key, text);
 }
-
-static const char *const zip64_value_names[4] = {"uncompressed_size", "compressed_size",
-                                                 "local_offset", "disk"};
 
 // "values":{...} with the numbers the block holds, "replaces":[...] with
 // the names of the header fields they stand for.
@@ -84,14 +69,14 @@ static void write_zip64_values(JsonWriter *w, const Zip64BlockValues *values)
 {
     json_begin_object(w, "values");
     for (unsigned i = 0; i < 4; ++i) {
-        if ((values->fields >> i & 1U) != 0)
-            json_number(w, zip64_value_names[i], (ExactCount)values->values[i]);
+        if ((values->fields & zip64_value_names[i].field) != 0)
+            json_number(w, zip64_value_names[i].key, (ExactCount)values->values[i]);
     }
     json_end_object(w);
     json_begin_array(w, "replaces");
-    for (unsigned i = 0; i < 4; ++i) {
-        if ((values->fields >> i & 1U) != 0)
-            json_string(w, nullptr, zip64_value_names[i]);
+    for (const Zip64ValueName &value : zip64_value_names) {
+        if ((values->fields & value.field) != 0)
+            json_string(w, nullptr, value.key);
     }
     json_end_array(w);
 }
@@ -195,12 +180,11 @@ static void write_unicode(JsonWriter *w, const ExtraBlock *block, const uint8_t 
     json_archive_text(w, "text", "text_hex", field.text, field.text_size);
 }
 
-// The CRC covers the name as the header stores it; the name held is cut
-// to 259 bytes, and ends at a zero byte.
+// The CRC covers the name as the header stores it: the whole name as read,
+// zero bytes included.
 static void write_unicode_path(JsonWriter *w, const ExtraBlock *block, BlockContext *context)
 {
     const CentralEntry *entry = context->entry;
-    // The name as read, zero bytes included, for the CRC of the header's field.
     size_t length = entry->name == nullptr ? 0 : entry->name_size;
     write_unicode(w, block, (const uint8_t *)entry->name, length);
 }

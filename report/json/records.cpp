@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "archive/attributes.h"
+#include "archive/calendar.h"
 #include "archive/diagnostic.h"
-#include "archive/field_reader.h"
 #include "archive/format_codes.h"
 #include "archive/format_names.h"
 #include "archive/hazards.h"
@@ -22,7 +22,6 @@
 
 enum {
     COMMENT_CAPACITY = 65535, // the longest comment the format can hold
-    FLAG_UTF8 = 0x0800,
 };
 
 static JsonWriter writer;
@@ -226,42 +225,24 @@ static void json_finish_run(const ArchiveInput *in, int rc)
 // verbose report names them; nullptr for other methods.
 static const char *compression_subtype(const CentralEntryHeader *header)
 {
-    static const char *const deflation[] = {"normal", "maximum", "fastest", "undefined"};
     static const char *const implosion[] = {"4K dictionary, 2 trees", "8K dictionary, 2 trees",
                                             "4K dictionary, 3 trees", "8K dictionary, 3 trees"};
     unsigned bits = method_option_bits(header->flags);
     if (header->method == METHOD_DEFLATED)
-        return deflation[bits];
+        return deflation_level_name(header->flags);
     if (header->method == METHOD_IMPLODED)
         return implosion[bits];
     return nullptr;
 }
 
-static bool is_leap_year(unsigned year)
-{
-    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-}
-
 // "1992-08-20T14:03:16" with its quotes, or null when the fields make no
 // date.
-static char *put_iso_datetime(char *at, uint16_t dos_date, uint16_t dos_time)
+static char *put_modified(char *at, uint16_t dos_date, uint16_t dos_time)
 {
-    static const unsigned month_days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    unsigned day = dos_date & 0x1FU, month = (dos_date >> 5) & 0x0FU;
-    unsigned year = 1980 + ((dos_date >> 9) & 0x7FU);
-    unsigned hour = (dos_time >> 11) & 0x1FU, minute = (dos_time >> 5) & 0x3FU;
-    unsigned second = (dos_time & 0x1FU) * 2;
-    if (month < 1 || month > 12 || day < 1 || hour > 23 || minute > 59 || second > 59)
+    CivilTime time;
+    if (!civil_from_dos(dos_date_time(dos_date, dos_time), &time))
         return PUT_LITERAL(at, "null");
-    unsigned days = month_days[month - 1] + (month == 2 && is_leap_year(year) ? 1 : 0);
-    if (day > days)
-        return PUT_LITERAL(at, "null");
-    at = put_unsigned(put_char(at, '"'), year, 4, '0');
-    at = put_two_digits(put_char(at, '-'), month);
-    at = put_two_digits(put_char(at, '-'), day);
-    at = put_two_digits(put_char(at, 'T'), hour);
-    at = put_two_digits(put_char(at, ':'), minute);
-    return put_char(put_two_digits(put_char(at, ':'), second), '"');
+    return put_char(put_iso_datetime(put_char(at, '"'), time), '"');
 }
 
 static char *put_origin(char *at, const CentralEntry *entry)
@@ -302,19 +283,23 @@ static char *put_sizes(char *at, const CentralEntry *entry)
     at = PUT_LITERAL(at, ",\"dos_time\":");
     at = put_unsigned(at, header->dos_time, 0, ' ');
     at = PUT_LITERAL(at, ",\"modified\":");
-    return put_iso_datetime(at, header->dos_date, header->dos_time);
+    return put_modified(at, header->dos_date, header->dos_time);
 }
 
 static char *put_dos_attribute_names(char *at, uint8_t attributes)
 {
-    static const char *const names[] = {"read-only",    "hidden",    "system",
-                                        "volume-label", "directory", "archive"};
+    static const struct {
+        uint8_t bit;
+        const char *name;
+    } names[] = {{DOS_READ_ONLY, "read-only"}, {DOS_HIDDEN, "hidden"},
+                 {DOS_SYSTEM, "system"},       {DOS_VOLUME_LABEL, "volume-label"},
+                 {DOS_DIRECTORY, "directory"}, {DOS_ARCHIVE, "archive"}};
     at = PUT_LITERAL(at, ",\"dos_attributes\":[");
     const char *separator = "";
-    for (unsigned bit = 0; bit < 6; ++bit) {
-        if (!(attributes & (1U << bit)))
+    for (const auto &attribute : names) {
+        if (!(attributes & attribute.bit))
             continue;
-        at = put_quoted(put_text(at, separator), names[bit]);
+        at = put_quoted(put_text(at, separator), attribute.name);
         separator = ",";
     }
     return put_char(at, ']');
@@ -348,19 +333,12 @@ static char *put_attributes(char *at, const CentralEntry *entry)
 
 static char *put_zip64_values(char *at, const CentralEntry *entry)
 {
-    static const struct {
-        unsigned field;
-        const char *name;
-    } fields[] = {{ZIP64_UNCOMPRESSED_SIZE, "uncompressed_size"},
-                  {ZIP64_COMPRESSED_SIZE, "compressed_size"},
-                  {ZIP64_LOCAL_OFFSET, "local_offset"},
-                  {ZIP64_DISK_NUMBER, "disk"}};
     at = PUT_LITERAL(at, ",\"zip64_values\":[");
     const char *separator = "";
-    for (const auto &f : fields) {
-        if (!(entry->zip64_fields & f.field))
+    for (const Zip64ValueName &value : zip64_value_names) {
+        if (!(entry->zip64_fields & value.field))
             continue;
-        at = put_quoted(put_text(at, separator), f.name);
+        at = put_quoted(put_text(at, separator), value.key);
         separator = ",";
     }
     return put_char(at, ']');
@@ -390,15 +368,13 @@ static void put_hazards(JsonWriter *w, const CentralEntry *entry)
     json_end_array(w);
 }
 
-// The extra field, unless the walk read it ahead, then the comment.
+// Past the extra field, which the walk read, then the comment.
 static int read_member_fields(ArchiveInput *in, const CentralEntry *entry, size_t *comment_length)
 {
     *comment_length = 0;
-    if (!entry->extra_read) {
-        int s = read_field(in, entry->header.extra_length, ReadExtra);
-        if (s != RESULT_OK)
-            return s;
-    }
+    int s = pass_extra_field(in, entry);
+    if (s != RESULT_OK)
+        return s;
     if (entry->header.comment_length == 0)
         return RESULT_OK;
     int delivered = read_bytes(in, comment_text, entry->header.comment_length);
@@ -417,8 +393,6 @@ static int json_print_member(ArchiveInput *in, const CentralEntry *entry, uint64
     int s = read_member_fields(in, entry, &comment_length);
     if (s != RESULT_OK)
         return s;
-    // A refused copy of the extra field leaves no block to describe.
-    bool has_extra = entry->header.extra_length != 0 && extra_block != nullptr;
     JsonWriter *w = &writer;
     json_begin_record(w, "member");
     json_number(w, "index", index);
@@ -426,8 +400,8 @@ static int json_print_member(ArchiveInput *in, const CentralEntry *entry, uint64
     put_member_fields(w, entry);
     json_archive_text(w, "comment", "comment_hex", comment_text, comment_length);
     put_hazards(w, entry);
-    json_extra_blocks(w, entry, has_extra ? extra_block : nullptr,
-                      has_extra ? extra_block_length : 0, comment_text, comment_length);
+    // A field too long to load leaves no block to describe.
+    json_extra_blocks(w, entry, entry->extra, entry->extra_size, comment_text, comment_length);
     json_end_record(w);
     return RESULT_OK;
 }

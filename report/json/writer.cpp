@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "archive/display_text.h"
 #include "platform/platform.h"
 #include "report/text_builder.h"
 
@@ -137,36 +138,11 @@ static void put_code_point(JsonWriter *w, uint32_t c)
     commit_piece(w, at);
 }
 
-// The length of the valid UTF-8 sequence at bytes (of length left), its
-// code point in *c; 0 when none starts there.
-static size_t utf8_sequence(const uint8_t *bytes, size_t left, uint32_t *c)
-{
-    uint8_t lead = bytes[0];
-    if (lead < 0x80) {
-        *c = lead;
-        return 1;
-    }
-    size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
-    if (length == 0 || lead > 0xF4 || length > left)
-        return 0;
-    uint32_t value = lead & (0x7F >> length);
-    for (size_t i = 1; i < length; ++i) {
-        if ((bytes[i] & 0xC0) != 0x80)
-            return 0;
-        value = value << 6 | (bytes[i] & 0x3FU);
-    }
-    static const uint32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (value < smallest[length] || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
-        return 0;
-    *c = value;
-    return length;
-}
-
 bool is_valid_utf8(const uint8_t *bytes, size_t length)
 {
     for (size_t at = 0; at < length;) {
         uint32_t c;
-        size_t step = utf8_sequence(bytes + at, length - at, &c);
+        size_t step = decode_utf8(bytes + at, length - at, &c);
         if (step == 0)
             return false;
         at += step;
@@ -212,7 +188,7 @@ static void put_quoted_utf8(JsonWriter *w, const uint8_t *bytes, size_t length)
             continue;
         }
         uint32_t c = 0xFFFD; // the replacement character, should text be invalid
-        size_t step = utf8_sequence(bytes + at, length - at, &c);
+        size_t step = decode_utf8(bytes + at, length - at, &c);
         put_code_point(w, c);
         at += step != 0 ? step : 1;
     }

@@ -5,7 +5,8 @@
 // ARCSIFT variable, filespecs and the archive file itself, plus a planned
 // platform failure so the refusal paths are reached too.
 //
-//   byte 0   planned failure: bits 7..5 pick the kind (0-3 none, 4 alloc,
+//   byte 0   planned failure: bits 7..5 pick the kind (0-2 none, 3 extra
+//            fields longer than the countdown less one refused, 4 alloc,
 //            5 and 6 read, 7 open), bits 4..0 + 1 the countdown (1-32)
 //   byte 1   bit 0: ARCSIFT is set (else unset); how the archive is named:
 //            bit 1 without ".zip", which the program appends to find it;
@@ -37,6 +38,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "archive/field_reader.h"
 #include "cli/entry.h"
 #include "platform/platform.h"
 #include "tests/fuzz/json_check.h"
@@ -45,6 +47,7 @@ static const size_t PROGRAM_HEADER_SIZE = 5;
 
 struct ProgramInput {
     PlatformFaults faults;
+    size_t extra_field_limit;
     bool option_variable_set;
     bool name_without_extension;
     bool name_of_directory;
@@ -124,6 +127,8 @@ static ProgramInput decode_program_input(const uint8_t *data, size_t size)
 
     ProgramInput input;
     input.faults = planned_faults(header[0]);
+    input.extra_field_limit =
+        header[0] >> 5 == 3 ? (size_t)(header[0] & 0x1F) : (size_t)EXTRA_CAPACITY;
     input.option_variable_set = (header[1] & 1) != 0;
     input.name_without_extension = (header[1] & 2) != 0;
     input.name_of_directory = (header[1] & 4) != 0;
@@ -343,10 +348,12 @@ static int run_program_input(const uint8_t *data, size_t size)
     platform_out = output.stream;
     platform_err = null_stream();
     platform_faults = input.faults;
+    extra_field_limit = input.extra_field_limit;
 
     int code = arcsift_main((int)words.size(), argv.data());
 
     platform_faults = PlatformFaults{};
+    extra_field_limit = EXTRA_CAPACITY;
     platform_out = saved_out;
     platform_err = saved_err;
     end_capture(&output);

@@ -15,10 +15,10 @@ bytes, option words, ARCSIFT text, filespecs, archive bytes):
     implausible end records and locators, and members' ZIP64 blocks that are
     short, overrun their extra field, come twice or hold 2^64-1, each with
     no option, with -v, with -lt and with -j;
-  - ZIP64 archives run with one read or allocation planned to fail
-    (ZIP64_FAULT_SEEDS), where the countdown lands on the search for the
-    ZIP64 end record or on a member's extra field, which the fuzzer seldom
-    finds by mutating the plan byte.
+  - ZIP64 archives run with one read planned to fail or every extra field
+    refused (ZIP64_FAULT_SEEDS), where the countdown lands on the search for
+    the ZIP64 end record or the refusal on a member's ZIP64 block, which the
+    fuzzer seldom finds by mutating the plan byte.
   - archives for the JSON listing (JSON_SEEDS): text that must be escaped or
     is not UTF-8, records longer than the writer's buffer, extra fields
     that overrun, dates that are none, filespecs that match nothing, each
@@ -142,8 +142,9 @@ JSON_SEEDS = [
 ]
 
 # The plan byte of fuzz_program.cpp: the kind of failure in bits 7..5, the
-# countdown less one in bits 4..0.
-ALLOC_REFUSED, READ_REFUSED = 4, 5
+# countdown less one in bits 4..0 (for EXTRA_LIMITED, the longest extra
+# field loaded).
+EXTRA_LIMITED, READ_REFUSED = 3, 5
 
 
 def planned(kind, countdown):
@@ -152,14 +153,13 @@ def planned(kind, countdown):
 
 # The record lies a block before the locator, so the archive (past 2048
 # bytes) is read as: 1 the tail holding the end record, 2 the block at the
-# locator's offset, 3 the tail again, to put the reader back. Allocations:
-# 1 and 2 the buffers, 3 the first member's extra field.
+# locator's offset, 3 the tail again, to put the reader back.
 FAR_RECORD = (TWO_MEMBERS + "zip64record\nhole 2100\nzip64locator\n"
               "end sentinels=yes comment=\"zip64\"\n")
 ZIP64_FAULT_SEEDS = [
     (planned(READ_REFUSED, 2), FAR_RECORD),
     (planned(READ_REFUSED, 3), FAR_RECORD),
-    (planned(ALLOC_REFUSED, 3), BLOCK_MEMBER % "zip64_unpacked=0x100000000 zip64_packed=5"
+    (planned(EXTRA_LIMITED, 1), BLOCK_MEMBER % "zip64_unpacked=0x100000000 zip64_packed=5"
      + ZIP64_END),
 ]
 

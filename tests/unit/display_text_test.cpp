@@ -153,4 +153,54 @@ TEST(DisplayText, ControlCutBetweenChunks)
             << testing::PrintToString(c.first) << " | " << testing::PrintToString(c.second);
 }
 
+// The decoder the filter and the JSON writer share: each sequence length at
+// its bounds, and each way a sequence can fail to be valid UTF-8.
+TEST(DecodeUtf8, ValidSequencesOnly)
+{
+    struct DecodeCase {
+        std::string bytes;
+        size_t length; // 0: no valid sequence starts there
+        uint32_t character;
+    };
+    const DecodeCase cases[] = {
+        {std::string("\0", 1), 1, 0x00},
+        {"\x7f", 1, 0x7F},
+        {"\xc2\x80", 2, 0x80},
+        {"\xdf\xbf", 2, 0x7FF},
+        {"\xe0\xa0\x80", 3, 0x800},
+        {"\xef\xbf\xbf", 3, 0xFFFF},
+        {"\xed\x9f\xbf", 3, 0xD7FF},
+        {"\xf0\x90\x80\x80", 4, 0x10000},
+        {"\xf4\x8f\xbf\xbf", 4, 0x10FFFF},
+        {"\xc3\xa9tail", 2, 0xE9}, // only the sequence is read
+        {"\x80", 0, 0},            // a continuation byte alone
+        {"\xc0\x80", 0, 0},        // overlong forms
+        {"\xc1\xbf", 0, 0},
+        {"\xe0\x9f\xbf", 0, 0},
+        {"\xf0\x8f\xbf\xbf", 0, 0},
+        {"\xed\xa0\x80", 0, 0}, // surrogates
+        {"\xed\xbf\xbf", 0, 0},
+        {"\xf4\x90\x80\x80", 0, 0}, // past U+10FFFF
+        {"\xf5\x80\x80\x80", 0, 0},
+        {"\xff", 0, 0},
+        {"\xc3", 0, 0}, // cut short
+        {"\xe2\x82", 0, 0},
+        {"\xf0\x9f\x98", 0, 0},
+        {"\xc3"
+         "A",
+         0, 0}, // a continuation byte missing
+        {"\xe2\x82"
+         "A",
+         0, 0},
+        {"\xf0\x9f\x98\xc0", 0, 0},
+    };
+    for (const DecodeCase &c : cases) {
+        uint32_t character = 0xABCDEF;
+        size_t length = decode_utf8((const uint8_t *)c.bytes.data(), c.bytes.size(), &character);
+        EXPECT_EQ(length, c.length) << testing::PrintToString(c.bytes);
+        EXPECT_EQ(character, c.length != 0 ? c.character : 0xABCDEFu)
+            << testing::PrintToString(c.bytes);
+    }
+}
+
 } // namespace

@@ -2,7 +2,8 @@
 // order, decoded where its kind is known, never read past the field. The
 // expected CRCs and dates were computed apart from this code, with Python's
 // zlib.crc32 and datetime (far years through whole 400-year cycles of
-// 146,097 days), when the tests were written.
+// 146,097 days), when the tests were written. Last, the OS/2 EA size the
+// verbose report announces from the field's first block.
 #include "archive/extra_blocks.h"
 
 #include <cstdint>
@@ -12,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "archive/calendar.h"
+#include "archive/crc32.h"
 #include "archive/zip64_extra.h"
 #include "report/json/extra.h"
 #include "report/json/writer.h"
@@ -360,6 +363,45 @@ TEST(ExtraBlocks, UnixTimeToCalendar)
         EXPECT_EQ(t.second, e.second) << c.seconds;
         EXPECT_EQ(t.ticks, 0u) << c.seconds;
     }
+}
+
+struct ExtraCase {
+    const char *what;
+    std::vector<uint8_t> field;
+    uint32_t expected;
+};
+
+TEST(Os2EaSize, ReadsOnlyAWholeFirstBlockWithTheOs2Id)
+{
+    const ExtraCase cases[] = {
+        {"ID 9 with size 10000", {0x09, 0x00, 0x04, 0x00, 0x10, 0x27, 0x00, 0x00}, 10000},
+        {"ID 9 with the largest size",
+         {0x09, 0x00, 0x04, 0x00, 0xFF, 0xFF, 0xFF, 0xFF},
+         4294967295u},
+        {"ID 9, size bytes in order",
+         {0x09, 0x00, 0x08, 0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08},
+         0x04030201},
+        {"ID 9 with size 0", {0x09, 0x00, 0x04, 0x00, 0x00, 0x00, 0x00, 0x00}, 0},
+        {"ID 9, field of 7 bytes", {0x09, 0x00, 0x04, 0x00, 0x10, 0x27, 0x00}, 0},
+        {"ID 9, field of 6 bytes", {0x09, 0x00, 0x02, 0x00, 0xFF, 0xFF}, 0},
+        {"ID 9, field of 2 bytes", {0x09, 0x00}, 0},
+        {"ID 9, field of 1 byte", {0x09}, 0},
+        {"another ID first, then ID 9",
+         {0x55, 0x54, 0x01, 0x00, 0x00, 0x09, 0x00, 0x04, 0x00, 0x10, 0x27, 0x00, 0x00},
+         0},
+        {"ID 0x0109", {0x09, 0x01, 0x04, 0x00, 0x10, 0x27, 0x00, 0x00}, 0},
+        {"ID 0x0900", {0x00, 0x09, 0x04, 0x00, 0x10, 0x27, 0x00, 0x00}, 0},
+    };
+    for (const ExtraCase &c : cases) {
+        // A heap copy of exactly the field's length, so that a read beyond
+        // it is caught by the address sanitizer.
+        uint8_t *field = new uint8_t[c.field.size()];
+        memcpy(field, c.field.data(), c.field.size());
+        EXPECT_EQ(os2_ea_size(field, c.field.size()), c.expected) << c.what;
+        delete[] field;
+    }
+    EXPECT_EQ(os2_ea_size(nullptr, 0), 0u) << "no block";
+    EXPECT_EQ(os2_ea_size(nullptr, 8), 0u) << "no block, length left over";
 }
 
 } // namespace

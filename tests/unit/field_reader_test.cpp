@@ -48,8 +48,6 @@ const char *mode_name(FieldMode mode)
         return "SkipField";
     case ReadName:
         return "ReadName";
-    case ReadExtra:
-        return "ReadExtra";
     }
     return "?";
 }
@@ -88,14 +86,14 @@ class FieldReaderTest : public ArchiveFileTest
 
 TEST_F(FieldReaderTest, LengthZeroReadsNothingInAnyMode)
 {
-    const FieldMode modes[] = {SkipField, ReadName, ReadExtra};
+    const FieldMode modes[] = {SkipField, ReadName};
     for (FieldMode mode : modes) {
         SCOPED_TRACE(mode_name(mode));
         ASSERT_NO_FATAL_FAILURE(open_archive(letters(5000)));
         ASSERT_NO_FATAL_FAILURE(place(2990));
-        ASSERT_EQ(read_field(&in, 5, ReadExtra), 0); // an extra field already held
-        uint8_t *held = extra_block;
-        ASSERT_NE(held, nullptr);
+        size_t held = 0;
+        const uint8_t *extra = read_extra_field(&in, 5, &held); // an extra field already held
+        ASSERT_EQ(held, 5u);
         strcpy(entry_name, "previous");
         ArchiveInput before = in;
 
@@ -106,9 +104,7 @@ TEST_F(FieldReaderTest, LengthZeroReadsNothingInAnyMode)
         EXPECT_EQ(in.cursor, before.cursor);
         EXPECT_EQ(in.remaining, before.remaining);
         EXPECT_STREQ(entry_name, mode == ReadName ? "" : "previous");
-        EXPECT_EQ(extra_block, held);
-        EXPECT_EQ(extra_block_length, 5u);
-        EXPECT_EQ(memcmp(extra_block, contents.data() + 2990, 5), 0);
+        EXPECT_EQ(memcmp(extra, contents.data() + 2990, 5), 0);
         EXPECT_EQ(captured->out_text(), "");
         EXPECT_EQ(captured->err_text(), "");
     }
@@ -202,38 +198,41 @@ TEST_F(FieldReaderTest, SkipFieldPastTheEnd)
     EXPECT_EQ(byte, 0xEE);
 }
 
-TEST_F(FieldReaderTest, ReadExtraCopiesTheField)
+TEST_F(FieldReaderTest, ReadExtraFieldCopiesTheField)
 {
-    ASSERT_NO_FATAL_FAILURE(open_archive(letters(5000)));
+    ASSERT_NO_FATAL_FAILURE(open_archive(letters(2400 + 65535 + 100)));
     ASSERT_NO_FATAL_FAILURE(place(2100));
-    EXPECT_EQ(read_field(&in, 300, ReadExtra), RESULT_OK);
-    ASSERT_NE(extra_block, nullptr);
-    EXPECT_EQ(extra_block_length, 300u);
-    EXPECT_EQ(memcmp(extra_block, contents.data() + 2100, 300), 0);
-    // The next member's extra field replaces it.
-    EXPECT_EQ(read_field(&in, 2000, ReadExtra), RESULT_OK);
-    ASSERT_NE(extra_block, nullptr);
-    EXPECT_EQ(extra_block_length, 2000u);
-    EXPECT_EQ(memcmp(extra_block, contents.data() + 2400, 2000), 0);
-    expect_reader_at(4400);
+    size_t held = 0;
+    const uint8_t *extra = read_extra_field(&in, 300, &held);
+    EXPECT_EQ(held, 300u);
+    EXPECT_EQ(memcmp(extra, contents.data() + 2100, 300), 0);
+    // The next member's extra field replaces it, in the same buffer,
+    // across blocks and up to the longest a header declares.
+    const uint8_t *next = read_extra_field(&in, 65535, &held);
+    EXPECT_EQ(next, extra);
+    EXPECT_EQ(held, 65535u);
+    EXPECT_EQ(memcmp(next, contents.data() + 2400, 65535), 0);
+    expect_reader_at(2400 + 65535);
+    EXPECT_EQ(captured->out_text(), "");
     EXPECT_EQ(captured->err_text(), "");
 }
 
-TEST_F(FieldReaderTest, ReadExtraThatCannotBeAllocatedIsSteppedOver)
+TEST_F(FieldReaderTest, RefusedExtraFieldIsSteppedOver)
 {
-    const uint32_t lengths[] = {300, 65535};
-    for (uint32_t length : lengths) {
+    // A step, not a read of the field: at most the block behind it is loaded.
+    const struct {
+        uint16_t length;
+        int loads;
+    } cases[] = {{300, 0}, {65535, 1}};
+    for (const auto &c : cases) {
+        uint16_t length = c.length;
         SCOPED_TRACE("extra length " + std::to_string(length));
         ASSERT_NO_FATAL_FAILURE(open_archive(letters(2100 + 65535 + 100)));
-        ASSERT_NO_FATAL_FAILURE(place(2090));
-        ASSERT_EQ(read_field(&in, 10, ReadExtra), 0); // the previous member's
-        ASSERT_NE(extra_block, nullptr);
-
-        platform_faults.alloc_fails_at = 1;
-        EXPECT_EQ(read_field(&in, length, ReadExtra), RESULT_OK);
-        EXPECT_EQ(platform_faults.alloc_fails_at, 0);
+        ASSERT_NO_FATAL_FAILURE(place(2100));
+        platform_faults.read_fails_at = 10;
+        EXPECT_EQ(refuse_extra_field(&in, length), RESULT_OK);
+        EXPECT_EQ(platform_faults.read_fails_at, 10 - c.loads);
         platform_faults = PlatformFaults{};
-        EXPECT_EQ(extra_block, nullptr);
         EXPECT_EQ(captured->err_text(), "warning:  extra field too long (" +
                                             std::to_string(length) + ").  Ignoring...\n");
         EXPECT_EQ(captured->out_text(), "");
@@ -252,22 +251,26 @@ TEST_F(FieldReaderTest, FieldsCutShortByTheEndOfTheFile)
     EXPECT_EQ(std::string(entry_name), text_of(contents, 2110, 10));
     EXPECT_EQ(position(), 2120);
 
-    // An extra field: zeros behind the bytes delivered.
+    // An extra field: zeros behind the bytes delivered, not the bytes of
+    // the field held before.
     ASSERT_NO_FATAL_FAILURE(open_archive(letters(2120)));
+    ASSERT_NO_FATAL_FAILURE(place(2000));
+    size_t held = 0;
+    ASSERT_NE(read_extra_field(&in, 60, &held), nullptr);
+    ASSERT_EQ(held, 60u);
     ASSERT_NO_FATAL_FAILURE(place(2100));
-    EXPECT_EQ(read_field(&in, 50, ReadExtra), RESULT_OK);
-    ASSERT_NE(extra_block, nullptr);
-    EXPECT_EQ(extra_block_length, 50u);
+    const uint8_t *extra = read_extra_field(&in, 50, &held);
+    EXPECT_EQ(held, 20u);
     std::vector<uint8_t> expected(contents.begin() + 2100, contents.end());
     expected.resize(50, 0);
-    EXPECT_EQ(std::vector<uint8_t>(extra_block, extra_block + 50), expected);
+    EXPECT_EQ(std::vector<uint8_t>(extra, extra + 50), expected);
     EXPECT_EQ(position(), 2120);
     EXPECT_EQ(captured->err_text(), "");
 }
 
 TEST_F(FieldReaderTest, NoByteReadableIsReadFailed)
 {
-    const FieldMode modes[] = {ReadName, ReadExtra};
+    const FieldMode modes[] = {ReadName};
     for (FieldMode mode : modes) {
         SCOPED_TRACE(mode_name(mode));
         ASSERT_NO_FATAL_FAILURE(open_archive(letters(2120)));
@@ -276,6 +279,16 @@ TEST_F(FieldReaderTest, NoByteReadableIsReadFailed)
         EXPECT_EQ(captured->out_text(), "");
         EXPECT_EQ(captured->err_text(), "");
     }
+
+    // An extra field: none of it held, and the reader has not moved.
+    ASSERT_NO_FATAL_FAILURE(open_archive(letters(2120)));
+    ASSERT_NO_FATAL_FAILURE(place(2120));
+    size_t held = 99;
+    read_extra_field(&in, 10, &held);
+    EXPECT_EQ(held, 0u);
+    EXPECT_EQ(position(), 2120);
+    EXPECT_EQ(captured->out_text(), "");
+    EXPECT_EQ(captured->err_text(), "");
 }
 
 } // namespace

@@ -89,6 +89,30 @@ TEST(FuzzProgramInput, DecodesIntoTheRunItNames)
     }
 }
 
+// Kind 3 of the plan byte lowers the extra-field limit to the countdown
+// less one; every other kind leaves it where a run starts.
+TEST(FuzzProgramInput, DecodesTheExtraFieldLimit)
+{
+    const struct {
+        uint8_t plan;
+        size_t limit;
+        int alloc_fails_at;
+    } cases[] = {
+        {0x00, EXTRA_CAPACITY, 0},
+        {0x5F, EXTRA_CAPACITY, 0},
+        {0x60, 0, 0},
+        {0x6C, 12, 0},
+        {0x7F, 31, 0},
+        {0x80, EXTRA_CAPACITY, 1},
+    };
+    for (const auto &c : cases) {
+        std::string input = program_input(c.plan, 0, "", "", "", empty_archive);
+        ProgramInput decoded = decode_program_input((const uint8_t *)input.data(), input.size());
+        EXPECT_EQ(decoded.extra_field_limit, c.limit) << "plan " << (int)c.plan;
+        EXPECT_EQ(decoded.faults.alloc_fails_at, c.alloc_fails_at) << "plan " << (int)c.plan;
+    }
+}
+
 struct JsonRunCase {
     const char *what;
     std::string options;

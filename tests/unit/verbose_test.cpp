@@ -1,6 +1,5 @@
-// Unit tests of the verbose report: the OS/2 extended-attribute size that
-// an extra field announces, and a member whose extra field cannot be
-// loaded.
+// Unit tests of the verbose report of a member whose extra field cannot be
+// loaded, and of where each listing reports such a field.
 #include "report/verbose.h"
 
 #include <cstdint>
@@ -11,49 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "archive/field_reader.h"
 #include "archive/result.h"
 #include "cli/entry.h"
 #include "platform/platform.h"
 #include "test_support.h"
-
-struct ExtraCase {
-    const char *what;
-    std::vector<uint8_t> field;
-    uint32_t expected;
-};
-
-TEST(Os2EaSize, ReadsOnlyAWholeFirstBlockWithTheOs2Id)
-{
-    const ExtraCase cases[] = {
-        {"ID 9 with size 10000", {0x09, 0x00, 0x04, 0x00, 0x10, 0x27, 0x00, 0x00}, 10000},
-        {"ID 9 with the largest size",
-         {0x09, 0x00, 0x04, 0x00, 0xFF, 0xFF, 0xFF, 0xFF},
-         4294967295u},
-        {"ID 9, size bytes in order",
-         {0x09, 0x00, 0x08, 0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08},
-         0x04030201},
-        {"ID 9 with size 0", {0x09, 0x00, 0x04, 0x00, 0x00, 0x00, 0x00, 0x00}, 0},
-        {"ID 9, field of 7 bytes", {0x09, 0x00, 0x04, 0x00, 0x10, 0x27, 0x00}, 0},
-        {"ID 9, field of 6 bytes", {0x09, 0x00, 0x02, 0x00, 0xFF, 0xFF}, 0},
-        {"ID 9, field of 2 bytes", {0x09, 0x00}, 0},
-        {"ID 9, field of 1 byte", {0x09}, 0},
-        {"another ID first, then ID 9",
-         {0x55, 0x54, 0x01, 0x00, 0x00, 0x09, 0x00, 0x04, 0x00, 0x10, 0x27, 0x00, 0x00},
-         0},
-        {"ID 0x0109", {0x09, 0x01, 0x04, 0x00, 0x10, 0x27, 0x00, 0x00}, 0},
-        {"ID 0x0900", {0x00, 0x09, 0x04, 0x00, 0x10, 0x27, 0x00, 0x00}, 0},
-    };
-    for (const ExtraCase &c : cases) {
-        // A heap copy of exactly the field's length, so that a read beyond
-        // it is caught by the address sanitizer.
-        uint8_t *field = new uint8_t[c.field.size()];
-        memcpy(field, c.field.data(), c.field.size());
-        EXPECT_EQ(os2_ea_size(field, c.field.size()), c.expected) << c.what;
-        delete[] field;
-    }
-    EXPECT_EQ(os2_ea_size(nullptr, 0), 0u) << "no block";
-    EXPECT_EQ(os2_ea_size(nullptr, 8), 0u) << "no block, length left over";
-}
 
 // A central directory of two OS/2 HPFS members, each with an extra field,
 // and the end record behind it; there are no local headers.
@@ -132,28 +93,60 @@ struct ReportRun {
     std::string out, err;
 };
 
-static ReportRun run_verbose(const std::string &path, int alloc_fails_at)
+// Runs arcsift with options on path, loading extra fields of at most limit
+// bytes.
+static ReportRun run_with_limit(const std::string &options, const std::string &path, size_t limit)
 {
-    std::string words[] = {"arcsift", "-v", "--h", path};
-    char *argv[] = {&words[0][0], &words[1][0], &words[2][0], &words[3][0], nullptr};
+    Arguments arguments({options, "--h", path});
     ReportRun run = {-1, "", ""};
     CapturedStreams streams;
     if (streams.out() == nullptr || streams.err() == nullptr) {
         ADD_FAILURE() << "no temporary files for the streams";
         return run;
     }
-    platform_faults = PlatformFaults{};
-    platform_faults.alloc_fails_at = alloc_fails_at;
-    run.code = arcsift_main(4, argv);
-    platform_faults = PlatformFaults{};
+    extra_field_limit = limit;
+    run.code = arcsift_main(arguments.count(), arguments.vector());
+    reset_run_state();
     run.out = streams.out_text();
     run.err = streams.err_text();
     return run;
 }
 
-// The extra field belongs to its member: when the copy of one member's
-// field cannot be allocated, the report finds no copy at all (not the
-// previous member's) and calls the field unknown, and the walk goes on.
+// Both streams into one file, for the order in which their lines arrive.
+static std::string combined_with_limit(const std::string &options, const std::string &path,
+                                       size_t limit)
+{
+    Arguments arguments({options, "--h", path});
+    FILE *saved_out = platform_out, *saved_err = platform_err;
+    FILE *both = tmpfile();
+    if (both == nullptr) {
+        ADD_FAILURE() << "no temporary file for the streams";
+        return "";
+    }
+    platform_out = both;
+    platform_err = both;
+    extra_field_limit = limit;
+    arcsift_main(arguments.count(), arguments.vector());
+    reset_run_state();
+    platform_out = saved_out;
+    platform_err = saved_err;
+    fflush(both);
+    rewind(both);
+    std::string text;
+    for (int c; (c = fgetc(both)) != EOF;)
+        text.push_back((char)c);
+    fclose(both);
+    return text;
+}
+
+static ReportRun run_verbose(const std::string &path, size_t limit)
+{
+    return run_with_limit("-v", path, limit);
+}
+
+// The extra field belongs to its member: when one member's field is too
+// long to load, the report finds no field at all (not the previous
+// member's) and calls the field unknown, and the walk goes on.
 TEST(PrintEntryReport, AnExtraFieldThatCannotBeLoadedIsReportedAsUnknown)
 {
     const char *saved_option_words = getenv("ARCSIFT");
@@ -164,26 +157,112 @@ TEST(PrintEntryReport, AnExtraFieldThatCannotBeLoadedIsReportedAsUnknown)
     ASSERT_EQ(archive.size(), 148u);
     ASSERT_NO_FATAL_FAILURE(write_file(path, archive));
 
-    ReportRun loaded = run_verbose(path, 0);
+    ReportRun loaded = run_verbose(path, EXTRA_CAPACITY);
     EXPECT_EQ(loaded.code, RESULT_OK);
     EXPECT_EQ(loaded.err, "");
     EXPECT_EQ(loaded.out, report_opening + member_report(0, "ea.cmd", 8, ea_10000) +
                               member_report(1, "big.dat", 13, ea_20000) + "\n");
 
-    // Which allocation copies the second member's field depends on what
-    // the start-up allocates; the run whose warning names its length is it.
-    bool found = false;
-    for (int at = 1; at <= 20 && !found; ++at) {
-        ReportRun refused = run_verbose(path, at);
-        if (refused.err.find("(13)") == std::string::npos)
-            continue;
-        found = true;
-        EXPECT_EQ(refused.code, RESULT_OK);
-        EXPECT_EQ(refused.err, "warning:  extra field too long (13).  Ignoring...\n");
-        EXPECT_EQ(refused.out, report_opening + member_report(0, "ea.cmd", 8, ea_10000) +
-                                   member_report(1, "big.dat", 13, unknown_extra) + "\n");
+    // The second member's 13 bytes are one more than the limit.
+    ReportRun refused = run_verbose(path, 12);
+    EXPECT_EQ(refused.code, RESULT_OK);
+    EXPECT_EQ(refused.err, "warning:  extra field too long (13).  Ignoring...\n");
+    EXPECT_EQ(refused.out, report_opening + member_report(0, "ea.cmd", 8, ea_10000) +
+                               member_report(1, "big.dat", 13, unknown_extra) + "\n");
+    // The warning comes after the lines built ahead of the field.
+    std::string report = report_opening + member_report(0, "ea.cmd", 8, ea_10000) +
+                         member_report(1, "big.dat", 13, unknown_extra) + "\n";
+    size_t note = report.rfind(unknown_extra);
+    EXPECT_EQ(combined_with_limit("-v", path, 12),
+              report.substr(0, note) + "warning:  extra field too long (13).  Ignoring...\n" +
+                  report.substr(note));
+    remove(path.c_str());
+    if (saved_option_words != nullptr)
+        setenv("ARCSIFT", option_words.c_str(), 1);
+}
+
+// The two members above and a third whose local-header offset is in its
+// ZIP64 block, 16 bytes of extra field in all.
+static std::vector<uint8_t> three_member_directory(void)
+{
+    std::vector<ArchiveMember> members(3);
+    members[0].name = "ea.cmd";
+    members[0].extra = {0x09, 0x00, 0x04, 0x00, 0x10, 0x27, 0x00, 0x00};
+    members[1].name = "big.dat";
+    members[1].extra = {0x09, 0x00, 0x09, 0x00, 0x20, 0x4E, 0x00,
+                        0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
+    members[2].name = "z64.bin";
+    members[2].local_offset = 0xFFFFFFFFu;
+    members[2].extra = {0x01, 0x00, 0x08, 0x00, 0x89, 0x67, 0x45, 0x23,
+                        0x01, 0x00, 0x00, 0x00, 0xAA, 0xBB, 0x00, 0x00};
+    for (ArchiveMember &m : members) {
+        m.host = 6;
+        m.external_attributes = 0;
     }
-    EXPECT_TRUE(found) << "no run refused the second member's extra field";
+    return central_directory_archive(members);
+}
+
+// A field too long to load is reported only where today's readers of it
+// stand: in the names-only listing, which shows no field, only where its
+// ZIP64 values are needed, before that member's line; in the JSON listing
+// before the member's record, which then has no blocks.
+TEST(ExtraFieldLimit, ARefusedFieldIsReportedWhereItIsNeeded)
+{
+    const char *saved_option_words = getenv("ARCSIFT");
+    std::string option_words = saved_option_words != nullptr ? saved_option_words : "";
+    unsetenv("ARCSIFT");
+    std::string path = testing::TempDir() + "arcsift_verbose_test_limit.zip";
+    ASSERT_NO_FATAL_FAILURE(write_file(path, three_member_directory()));
+    const std::string too_long_16 = "warning:  extra field too long (16).  Ignoring...\n";
+
+    const struct {
+        const char *what;
+        size_t limit;
+        std::string combined;
+    } names_cases[] = {
+        {"every field loaded", EXTRA_CAPACITY, "ea.cmd\nbig.dat\nz64.bin\n"},
+        {"the first two loaded, the ZIP64 member's refused", 15,
+         "ea.cmd\nbig.dat\n" + too_long_16 + "z64.bin\n"},
+        {"the second refused, not needed", 12, "ea.cmd\nbig.dat\n" + too_long_16 + "z64.bin\n"},
+        {"every field refused", 0, "ea.cmd\nbig.dat\n" + too_long_16 + "z64.bin\n"},
+    };
+    for (const auto &c : names_cases) {
+        SCOPED_TRACE(c.what);
+        ReportRun run = run_with_limit("-1", path, c.limit);
+        EXPECT_EQ(run.code, RESULT_OK);
+        EXPECT_EQ(run.out, "ea.cmd\nbig.dat\nz64.bin\n");
+        EXPECT_EQ(run.err, c.limit >= 16 ? "" : too_long_16);
+        EXPECT_EQ(combined_with_limit("-1", path, c.limit), c.combined);
+    }
+
+    // Limit 12: the second member's 13 bytes and the third's 16 are refused.
+    ReportRun json = run_with_limit("-j", path, 12);
+    EXPECT_EQ(json.code, RESULT_OK);
+    EXPECT_EQ(json.err, "warning:  extra field too long (13).  Ignoring...\n"
+                        "warning:  extra field too long (16).  Ignoring...\n");
+    std::vector<std::string> records;
+    for (size_t start = 0, end; (end = json.out.find('\n', start)) != std::string::npos;
+         start = end + 1)
+        records.push_back(json.out.substr(start, end - start));
+    std::vector<std::string> expected_order = {"archive",    "member", "diagnostic", "member",
+                                               "diagnostic", "member", "totals"};
+    ASSERT_EQ(records.size(), expected_order.size()) << json.out;
+    for (size_t i = 0; i < records.size(); ++i)
+        EXPECT_EQ(records[i].rfind("{\"type\":\"" + expected_order[i] + "\"", 0), 0u) << records[i];
+    // The second member's record refuses its field; the walk refuses the
+    // ZIP64 member's when it reads that member.
+    EXPECT_NE(records[2].find("\"kind\":\"extra_field_too_long\",\"length\":13,"),
+              std::string::npos)
+        << records[2];
+    EXPECT_NE(records[4].find("\"kind\":\"extra_field_too_long\",\"length\":16,"),
+              std::string::npos)
+        << records[4];
+    EXPECT_NE(records[1].find("\"extra\":[{\"id\":9,"), std::string::npos) << records[1];
+    EXPECT_NE(records[3].find("\"index\":1,"), std::string::npos) << records[3];
+    EXPECT_NE(records[3].find("\"extra\":[]"), std::string::npos) << records[3];
+    EXPECT_NE(records[5].find("\"local_offset\":4294967295,"), std::string::npos) << records[5];
+    EXPECT_NE(records[5].find("\"zip64_values\":[]"), std::string::npos) << records[5];
+    EXPECT_NE(records[5].find("\"extra\":[]"), std::string::npos) << records[5];
     remove(path.c_str());
     if (saved_option_words != nullptr)
         setenv("ARCSIFT", option_words.c_str(), 1);
