@@ -92,13 +92,15 @@ CentralEntry make_entry(const Member &m)
 }
 
 // A copy of bytes in a block of exactly their size, so that the sanitizer
-// catches a read one byte past the field; nullptr for none.
-std::unique_ptr<uint8_t[]> exact_copy(const Bytes &bytes)
+// catches a read one byte past the field; nullptr for none. Copied from
+// where the bytes lie, the comment's from its string: g++ -O3 takes the
+// freeing of a temporary empty vector for a free of a non-heap pointer.
+std::unique_ptr<uint8_t[]> exact_copy(const void *bytes, size_t size)
 {
-    if (bytes.empty())
+    if (size == 0)
         return nullptr;
-    std::unique_ptr<uint8_t[]> copy(new uint8_t[bytes.size()]);
-    memcpy(copy.get(), bytes.data(), bytes.size());
+    std::unique_ptr<uint8_t[]> copy(new uint8_t[size]);
+    memcpy(copy.get(), bytes, size);
     return copy;
 }
 
@@ -111,8 +113,8 @@ std::string written_record(const Member &m, const Bytes &extra)
         return "";
     }
     CentralEntry entry = make_entry(m);
-    auto field = exact_copy(extra);
-    auto comment = exact_copy(text(m.comment));
+    auto field = exact_copy(extra.data(), extra.size());
+    auto comment = exact_copy(m.comment.data(), m.comment.size());
     JsonWriter w;
     json_begin_record(&w, "member");
     json_extra_blocks(&w, &entry, field.get(), extra.size(), comment.get(), m.comment.size());
