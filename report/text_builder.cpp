@@ -17,14 +17,15 @@ char *put_exact(char *at, ExactCount value, int width)
     if (value >= LONG_MIN && value <= LONG_MAX)
         return put_signed(at, (long)value, width);
     bool negative = value < 0;
-    __extension__ typedef unsigned __int128 Magnitude;
-    Magnitude magnitude = negative ? (Magnitude)0 - (Magnitude)value : (Magnitude)value;
+    // Digits from the signed value itself, whose remainders then carry its
+    // sign: negating the most negative value would overflow.
     char digits[40]; // 2^127 has 39 digits
     int length = 0;
     do {
-        digits[length++] = (char)('0' + (int)(magnitude % 10));
-        magnitude /= 10;
-    } while (magnitude != 0);
+        int digit = (int)(value % 10);
+        digits[length++] = (char)('0' + (negative ? -digit : digit));
+        value /= 10;
+    } while (value != 0);
     for (int pad = width - length - (negative ? 1 : 0); pad > 0; --pad)
         *at++ = ' ';
     if (negative)

@@ -109,7 +109,8 @@ TEST(PercentSaved, IsExactForAnySizesAndSums)
 TEST(FormatExact, WritesEveryDigitAndTheSign)
 {
     const ExactCount max64 = UINT64_MAX;
-    const ExactCount min128 = (ExactCount)((__extension__(unsigned __int128) 1) << 127);
+    // -2^127, built without overflow: -(2^64 (2^63 - 1)) - 2^64.
+    const ExactCount min128 = -((max64 + 1) * INT64_MAX) - (max64 + 1);
     struct {
         ExactCount value;
         const char *text;
