@@ -10,6 +10,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+// Archives of 2 GiB and more; the build asks for 64-bit offsets on 32-bit
+// targets (_FILE_OFFSET_BITS).
+static_assert(sizeof(off_t) >= 8, "file offsets must have 64 bits");
+
 PlatformFaults platform_faults;
 
 static bool fault_now(int *countdown)
