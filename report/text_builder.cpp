@@ -2,20 +2,19 @@
 // go straight to their place, last digit first.
 #include "report/text_builder.h"
 
-#include <climits>
 #include <cstdint>
 
-char *put_signed(char *at, long value, int width)
+char *put_signed(char *at, int64_t value, int width)
 {
     // The magnitude of the most negative value is taken unsigned.
-    unsigned long magnitude = value < 0 ? 0UL - (unsigned long)value : (unsigned long)value;
+    uint64_t magnitude = value < 0 ? (uint64_t)0 - (uint64_t)value : (uint64_t)value;
     return put_decimal(at, magnitude, width, ' ', value < 0);
 }
 
 char *put_exact(char *at, ExactCount value, int width)
 {
-    if (value >= LONG_MIN && value <= LONG_MAX)
-        return put_signed(at, (long)value, width);
+    if (value >= INT64_MIN && value <= INT64_MAX)
+        return put_signed(at, (int64_t)value, width);
     bool negative = value < 0;
     // Digits from the signed value itself, whose remainders then carry its
     // sign: negating the most negative value would overflow.
@@ -42,12 +41,12 @@ const char *format_exact(ExactCount value, char text[EXACT_TEXT_SIZE])
 }
 
 // Hexadecimal and octal: a power of two, so shifts and masks.
-static char *put_power_of_two(char *at, unsigned long value, unsigned shift, int digits, bool upper)
+static char *put_power_of_two(char *at, uint64_t value, unsigned shift, int digits, bool upper)
 {
     const char *symbols = upper ? "0123456789ABCDEF" : "0123456789abcdef";
-    unsigned long mask = (1UL << shift) - 1;
+    uint64_t mask = ((uint64_t)1 << shift) - 1;
     int length = 1;
-    for (unsigned long rest = value >> shift; rest != 0; rest >>= shift)
+    for (uint64_t rest = value >> shift; rest != 0; rest >>= shift)
         ++length;
     if (length < digits)
         length = digits;
@@ -57,12 +56,12 @@ static char *put_power_of_two(char *at, unsigned long value, unsigned shift, int
     return end;
 }
 
-char *put_hex_digits(char *at, unsigned long value, int digits, bool upper)
+char *put_hex_digits(char *at, uint64_t value, int digits, bool upper)
 {
     return put_power_of_two(at, value, 4, digits, upper);
 }
 
-char *put_octal_digits(char *at, unsigned long value, int digits)
+char *put_octal_digits(char *at, uint64_t value, int digits)
 {
     return put_power_of_two(at, value, 3, digits, false);
 }

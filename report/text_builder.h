@@ -35,7 +35,7 @@ inline char *put_two_digits(char *at, unsigned value)
 
 // The number of decimal digits of value. Archive values are mostly short:
 // a few comparisons find the length of the common ones.
-inline int decimal_length(unsigned long value)
+inline int decimal_length(uint64_t value)
 {
     if (value < 100000UL) {
         if (value < 100UL)
@@ -43,7 +43,7 @@ inline int decimal_length(unsigned long value)
         return value < 1000UL ? 3 : value < 10000UL ? 4 : 5;
     }
     int length = 6;
-    for (unsigned long limit = 1000000UL; value >= limit && length < 20; limit *= 10)
+    for (uint64_t limit = 1000000UL; value >= limit && length < 20; limit *= 10)
         ++length;
     return length;
 }
@@ -56,7 +56,7 @@ inline constexpr char digit_pairs[] =
 
 // A magnitude right-aligned in width columns: blanks go in front of the
 // sign, zeros between the sign and the digits.
-inline char *put_decimal(char *at, unsigned long magnitude, int width, char fill, bool negative)
+inline char *put_decimal(char *at, uint64_t magnitude, int width, char fill, bool negative)
 {
     int length = decimal_length(magnitude);
     int pad = width - length - (negative ? 1 : 0);
@@ -92,11 +92,11 @@ inline char *put_decimal(char *at, unsigned long magnitude, int width, char fill
 }
 
 // Right-aligned in width columns, padded with fill: %7lu, %2u (' '), %03u ('0').
-inline char *put_unsigned(char *at, unsigned long value, int width, char fill)
+inline char *put_unsigned(char *at, uint64_t value, int width, char fill)
 {
     return put_decimal(at, value, width, fill, false);
 }
-char *put_signed(char *at, long value, int width); // %3ld, %d
+char *put_signed(char *at, int64_t value, int width); // %3ld, %d
 // An exact count of any size, right-aligned like put_signed.
 char *put_exact(char *at, ExactCount value, int width);
 // Room for the widest exact count, sign included, and a terminator.
@@ -104,8 +104,8 @@ enum { EXACT_TEXT_SIZE = 48 };
 // The decimal text of value, terminated; returns text.
 const char *format_exact(ExactCount value, char text[EXACT_TEXT_SIZE]);
 // At least digits digits: %.8lX (upper), %.8lx, %02X.
-char *put_hex_digits(char *at, unsigned long value, int digits, bool upper);
-inline char *put_hex(char *at, unsigned long value, int digits, bool upper)
+char *put_hex_digits(char *at, uint64_t value, int digits, bool upper);
+inline char *put_hex(char *at, uint64_t value, int digits, bool upper)
 {
     // Eight digits of a 32-bit value (CRCs and offsets) and two of a byte
     // (attributes) are every member's: inline, exactly that many digits.
@@ -117,8 +117,8 @@ inline char *put_hex(char *at, unsigned long value, int digits, bool upper)
     }
     return put_hex_digits(at, value, digits, upper);
 }
-char *put_octal_digits(char *at, unsigned long value, int digits);
-inline char *put_octal(char *at, unsigned long value, int digits) // %06o
+char *put_octal_digits(char *at, uint64_t value, int digits);
+inline char *put_octal(char *at, uint64_t value, int digits) // %06o
 {
     // A 16-bit mode is exactly six octal digits.
     if (digits == 6 && value <= 0xFFFFUL) {

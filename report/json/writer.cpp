@@ -307,7 +307,7 @@ void json_number(JsonWriter *w, JsonKey key, ExactCount value)
     char *at = w->buffer + w->used;
     // Archive values are almost all unsigned 64-bit figures.
     if (value >= 0 && value <= (ExactCount)UINT64_MAX)
-        at = put_unsigned(at, (unsigned long)value, 0, ' ');
+        at = put_unsigned(at, (uint64_t)value, 0, ' ');
     else
         at = put_exact(at, value, 0);
     commit_piece(w, at);
