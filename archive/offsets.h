@@ -30,18 +30,15 @@ inline int64_t offset_field(uint32_t raw)
     return wide_offsets ? (int64_t)raw : (int64_t)(int32_t)raw;
 }
 
-// Printing: %ld of a long gives the signed figure; the unsigned and
-// hexadecimal forms show the 32-bit pattern of a small archive's offset
-// (-1 as FFFFFFFF) and the whole value of a wide one.
-inline long as_long(int64_t value)
-{
-    return (long)value;
-}
-inline unsigned long as_ulong(int32_t value)
+// Printing: PRId64 of the offset gives the signed figure; the unsigned and
+// hexadecimal forms (PRIu64, PRIX64) of offset_digits show the 32-bit
+// pattern of a small archive's offset (-1 as FFFFFFFF) and the whole value
+// of a wide one.
+inline uint32_t as_uint32(int32_t value)
 {
     return (uint32_t)value;
 }
-inline unsigned long offset_digits(int64_t value)
+inline uint64_t offset_digits(int64_t value)
 {
-    return wide_offsets ? (unsigned long)value : (unsigned long)(uint32_t)(uint64_t)value;
+    return wide_offsets ? (uint64_t)value : (uint64_t)(uint32_t)(uint64_t)value;
 }

@@ -3,6 +3,7 @@
 #include "cli/run.h"
 
 #include <cerrno>
+#include <cinttypes>
 #include <cstring>
 
 #include "archive/diagnostic.h"
@@ -54,8 +55,9 @@ static int compensate_displacement(ArchiveInput *in, const EndCentralRecord *end
     if (in->compensation < 0) {
         int64_t missing = sub_offsets(0, in->compensation);
         diagnose("missing_bytes", RESULT_ERROR, {{"bytes", missing, nullptr}},
-                 "\nerror:  missing %ld bytes in zipfile (attempting to process anyway)\n\n",
-                 as_long(missing));
+                 "\nerror:  missing %" PRId64
+                 " bytes in zipfile (attempting to process anyway)\n\n",
+                 missing);
         return RESULT_ERROR;
     }
     if (in->compensation > 0 && end->directory_offset == 0 && end->directory_size != 0) {
@@ -65,9 +67,9 @@ static int compensate_displacement(ArchiveInput *in, const EndCentralRecord *end
     }
     if (in->compensation > 0) {
         diagnose("extra_bytes", RESULT_WARNING, {{"bytes", in->compensation, nullptr}},
-                 "\nwarning:  extra %ld bytes at beginning or within zipfile\n"
+                 "\nwarning:  extra %" PRId64 " bytes at beginning or within zipfile\n"
                  "          (attempting to process anyway)\n\n",
-                 as_long(in->compensation));
+                 in->compensation);
         return RESULT_WARNING;
     }
     return RESULT_OK;
@@ -107,10 +109,10 @@ static int find_central_directory(ArchiveInput *in, const EndCentralRecord *end)
     }
     int64_t too_long = sub_offsets(0, remembered);
     diagnose("directory_length_too_long", RESULT_ERROR, {{"bytes", too_long, nullptr}},
-             "error:  reported length of central directory is %ld bytes too\n"
+             "error:  reported length of central directory is %" PRId64 " bytes too\n"
              "        long (Atari STZIP zipfile?  K.P. Varno PARCELER zipfile?).\n"
              "        Compensating...\n\n",
-             as_long(too_long));
+             too_long);
     return RESULT_ERROR;
 }
 

@@ -3,6 +3,8 @@
 // holds names alone: whatever else it says goes to standard error.
 #include "report/format_printers.h"
 
+#include <cinttypes>
+
 #include "archive/entry.h"
 #include "platform/platform.h"
 #include "report/end_report.h"
@@ -29,8 +31,8 @@ void print_totals_line(const WalkTotals *totals, const ListingOptions *options)
     char uncompressed[EXACT_TEXT_SIZE];
     char compressed[EXACT_TEXT_SIZE];
     char percent[EXACT_TEXT_SIZE];
-    out_printf("%lu file%s, %s bytes uncompressed, %s bytes compressed:  %s%%\n",
-               (unsigned long)totals->listed, totals->listed == 1 ? "" : "s",
+    out_printf("%" PRIu64 " file%s, %s bytes uncompressed, %s bytes compressed:  %s%%\n",
+               totals->listed, totals->listed == 1 ? "" : "s",
                format_exact(totals->uncompressed, uncompressed),
                format_exact(totals->compressed, compressed),
                format_exact(percent_saved(totals->uncompressed, totals->compressed), percent));

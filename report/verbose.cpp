@@ -111,7 +111,7 @@ static char *put_storage_lines(char *at, const CentralEntry *entry)
     at = put_entry_datetime(at, header->dos_date, header->dos_time, DATE_VERBOSE);
     at = put_char(at, '\n');
     at = PUT_LITERAL(at, "  32-bit CRC value (hex):                           ");
-    at = put_hex(at, as_ulong(header->crc), 8, false);
+    at = put_hex(at, as_uint32(header->crc), 8, false);
     at = put_char(at, '\n');
     at = PUT_LITERAL(at, "  compressed size:                                  ");
     at = put_unsigned(at, entry->packed_size, 0, ' ');

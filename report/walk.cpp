@@ -3,6 +3,7 @@
 // on its own account: it consumes the directory strictly in order.
 #include "report/walk.h"
 
+#include <cinttypes>
 #include <cstdint>
 #include <cstring>
 
@@ -65,7 +66,7 @@ static int load_extra_field(ArchiveInput *in, CentralEntry *entry, uint64_t inde
     if (!values_needed || take_zip64_extra_values(entry, field, length) != ZIP64_EXTRA_TOO_SHORT)
         return RESULT_OK;
     diagnose("zip64_extra_too_short", RESULT_WARNING, {{"index", index, nullptr}},
-             "warning:  zip64 extra field of file #%lu is too short\n", (unsigned long)index);
+             "warning:  zip64 extra field of file #%" PRIu64 " is too short\n", index);
     return RESULT_WARNING;
 }
 
@@ -80,8 +81,8 @@ static int read_member(ArchiveInput *in, CentralEntry *entry, uint64_t index)
         return RESULT_READ_FAILED;
     if (memcmp(signature, central_signature, (size_t)delivered) != 0) {
         diagnose("bad_header_signature", RESULT_SEVERE, {{"index", index, nullptr}},
-                 "error:  expected central file header signature not found (file #%lu).\n",
-                 (unsigned long)index);
+                 "error:  expected central file header signature not found (file #%" PRIu64 ").\n",
+                 index);
         return RESULT_SEVERE;
     }
     if (delivered < SIGNATURE_SIZE)
@@ -126,8 +127,8 @@ static int report_uncounted_entries(const EndCentralRecord *end)
     else
         diagnose("uncounted_entries", RESULT_ERROR, {{"entries", end->entries_total, nullptr}},
                  "\nerror:  the central directory holds more entries than its end record "
-                 "counts;\n        the entries after #%lu are not listed\n",
-                 (unsigned long)(end->entries_total - 1));
+                 "counts;\n        the entries after #%" PRIu64 " are not listed\n",
+                 end->entries_total - 1);
     return RESULT_ERROR;
 }
 

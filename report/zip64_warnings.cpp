@@ -2,6 +2,8 @@
 // two records disagree; the warning says which field, and both values.
 #include "report/zip64_warnings.h"
 
+#include <cinttypes>
+
 #include "archive/diagnostic.h"
 #include "archive/result.h"
 #include "archive/zip64_end.h"
@@ -48,8 +50,9 @@ int report_zip64_findings(const EndCentralRecord *end)
                   {"classic", field.classic, nullptr},
                   {"zip64", field.zip64, nullptr}},
                  "\nwarning:  end-of-central-dir record and zip64 end-of-central-dir record\n"
-                 "          disagree on the %s (%lu and %lu); the zip64 value is used\n",
-                 field.what, (unsigned long)field.classic, (unsigned long)field.zip64);
+                 "          disagree on the %s (%" PRIu64 " and %" PRIu64
+                 "); the zip64 value is used\n",
+                 field.what, field.classic, field.zip64);
         rc = RESULT_WARNING;
     }
     return rc;

@@ -2,6 +2,7 @@
 // decoding of the two records.
 #include "archive/layout.h"
 
+#include <cinttypes>
 #include <climits>
 #include <cstdio>
 #include <gtest/gtest.h>
@@ -31,7 +32,7 @@ TEST(LittleEndian, DecodesByteByByte)
 
 struct Print32Case {
     int32_t value;
-    const char *expected; // "%ld %lu %.8lX"
+    const char *expected; // signed, unsigned and hexadecimal (eight digits)
 };
 static const Print32Case print32_cases[] = {
     {-1, "-1 4294967295 FFFFFFFF"},
@@ -45,11 +46,11 @@ TEST(Print32, WidensThroughTheRightType)
     wide_offsets = false;
     for (const Print32Case &c : print32_cases) {
         char text[64];
-        snprintf(text, sizeof text, "%ld %lu %.8lX", as_long(c.value), offset_digits(c.value),
-                 offset_digits(c.value));
+        snprintf(text, sizeof text, "%" PRId64 " %" PRIu64 " %.8" PRIX64, (int64_t)c.value,
+                 offset_digits(c.value), offset_digits(c.value));
         EXPECT_STREQ(text, c.expected) << "value " << c.value;
-        snprintf(text, sizeof text, "%ld %lu %.8lX", as_long(c.value), as_ulong(c.value),
-                 as_ulong(c.value));
+        snprintf(text, sizeof text, "%" PRId32 " %" PRIu32 " %.8" PRIX32, c.value,
+                 as_uint32(c.value), as_uint32(c.value));
         EXPECT_STREQ(text, c.expected) << "value " << c.value;
     }
 }
