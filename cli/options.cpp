@@ -159,20 +159,27 @@ static void settle_listing(const OptionState *state, bool filespecs_given)
     bool header_kept = state->header != CHOICE_NEGATED;
     bool totals_kept = state->totals != CHOICE_NEGATED;
     listing_options.format = format;
-    if (format == FORMAT_JSON) {
-        // The archive and totals records are part of the stream.
+    switch (format_printers(format)->line_defaults) {
+    case LINES_ALWAYS:
         listing_options.show_header = true;
         listing_options.show_totals = true;
-    } else if (format == FORMAT_VERBOSE) {
+        return;
+    case LINES_VERBOSE:
         listing_options.show_header = header_kept;
         listing_options.show_totals = totals_positive;
-    } else if (is_one_line_format(format) && !filespecs_given) {
-        listing_options.show_header = header_kept;
-        listing_options.show_totals = totals_kept;
-    } else {
-        listing_options.show_header = header_positive;
-        listing_options.show_totals = totals_positive;
+        return;
+    case LINES_ONE_LINE:
+        if (!filespecs_given) {
+            listing_options.show_header = header_kept;
+            listing_options.show_totals = totals_kept;
+            return;
+        }
+        break;
+    case LINES_ASKED:
+        break;
     }
+    listing_options.show_header = header_positive;
+    listing_options.show_totals = totals_positive;
 }
 
 ParsedCommand parse_options(int count, char **vector)

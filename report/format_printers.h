@@ -19,7 +19,17 @@ struct WalkTotals {
     ExactCount compressed;
 };
 
+// When a format shows the header and totals lines that -h and -t did not
+// ask for.
+enum LineDefaults {
+    LINES_ALWAYS,   // both are part of the stream, whatever -h and -t say
+    LINES_VERBOSE,  // the header unless -h is negated, totals only when asked
+    LINES_ONE_LINE, // both unless negated, without filespecs; otherwise only when asked
+    LINES_ASKED,    // each only when asked for
+};
+
 struct FormatPrinters {
+    LineDefaults line_defaults;
     // Behind the end record (the reader stands behind it): the header line
     // as options ask, or the format's own account of the end records and
     // the archive comment. Returns RESULT_OK; RESULT_WARNING when the

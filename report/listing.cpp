@@ -159,6 +159,7 @@ static int print_long_line(ArchiveInput *in, const CentralEntry *entry, uint64_t
 }
 
 const FormatPrinters short_format = {
+    LINES_ONE_LINE,           // line_defaults
     report_header_line,       // archive
     print_empty_archive_note, // empty_archive
     print_short_line,         // member
@@ -170,6 +171,7 @@ const FormatPrinters short_format = {
 };
 
 const FormatPrinters medium_format = {
+    LINES_ONE_LINE,           // line_defaults
     report_header_line,       // archive
     print_empty_archive_note, // empty_archive
     print_medium_line,        // member
@@ -181,6 +183,7 @@ const FormatPrinters medium_format = {
 };
 
 const FormatPrinters long_format = {
+    LINES_ONE_LINE,           // line_defaults
     report_header_line,       // archive
     print_empty_archive_note, // empty_archive
     print_long_line,          // member

@@ -21,8 +21,3 @@ struct ListingOptions {
     int filespec_count;
 };
 extern ListingOptions listing_options;
-
-inline bool is_one_line_format(ListingFormat format)
-{
-    return format >= FORMAT_SHORT && format <= FORMAT_LONG;
-}

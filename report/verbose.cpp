@@ -320,6 +320,7 @@ static void print_closing_blank_line(void)
 }
 
 const FormatPrinters verbose_format = {
+    LINES_VERBOSE,            // line_defaults
     report_end_record,        // archive
     print_verbose_empty_note, // empty_archive
     print_verbose_member,     // member

@@ -453,6 +453,7 @@ static void print_not_found_records(const ArchiveInput *, const ListingOptions *
 }
 
 const FormatPrinters json_format = {
+    LINES_ALWAYS,            // line_defaults
     print_archive_record,    // archive
     note_empty_archive,      // empty_archive
     json_print_member,       // member
