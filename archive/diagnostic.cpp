@@ -8,6 +8,10 @@
 
 #include "platform/platform.h"
 
+const char diagnostic_null[] = "null";
+const char diagnostic_true[] = "true";
+const char diagnostic_false[] = "false";
+
 void (*diagnostic_sink)(const Diagnostic *diagnostic) = nullptr;
 
 static char message_text[72 * 1024];

@@ -8,6 +8,12 @@
 
 #include "archive/exact_count.h"
 
+// Texts a field may point to that the JSON listing writes as the literals
+// null, true and false.
+extern const char diagnostic_null[];
+extern const char diagnostic_true[];
+extern const char diagnostic_false[];
+
 // A number the message reports, or (text not nullptr) a word.
 struct DiagnosticField {
     const char *key;

@@ -12,6 +12,8 @@ uint8_t end_signature[SIGNATURE_SIZE];
 uint8_t central_signature[SIGNATURE_SIZE];
 uint8_t zip64_end_signature[SIGNATURE_SIZE];
 uint8_t zip64_locator_signature[SIGNATURE_SIZE];
+uint8_t local_signature[SIGNATURE_SIZE];
+uint8_t descriptor_signature[SIGNATURE_SIZE];
 
 uint16_t get_u16_le(const uint8_t *p)
 {
@@ -37,6 +39,8 @@ static const uint8_t end_rest[SIGNATURE_SIZE] = {0x00, 0x4B, 0x05, 0x06};
 static const uint8_t central_rest[SIGNATURE_SIZE] = {0x00, 0x4B, 0x01, 0x02};
 static const uint8_t zip64_end_rest[SIGNATURE_SIZE] = {0x00, 0x4B, 0x06, 0x06};
 static const uint8_t zip64_locator_rest[SIGNATURE_SIZE] = {0x00, 0x4B, 0x06, 0x07};
+static const uint8_t local_rest[SIGNATURE_SIZE] = {0x00, 0x4B, 0x03, 0x04};
+static const uint8_t descriptor_rest[SIGNATURE_SIZE] = {0x00, 0x4B, 0x07, 0x08};
 
 static void assemble(uint8_t *signature, const uint8_t *rest)
 {
@@ -50,6 +54,8 @@ void assemble_signatures(void)
     assemble(central_signature, central_rest);
     assemble(zip64_end_signature, zip64_end_rest);
     assemble(zip64_locator_signature, zip64_locator_rest);
+    assemble(local_signature, local_rest);
+    assemble(descriptor_signature, descriptor_rest);
 }
 
 void decode_end_record(const uint8_t *raw, EndCentralRecord *end)

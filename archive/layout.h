@@ -32,6 +32,8 @@ extern uint8_t end_signature[SIGNATURE_SIZE];
 extern uint8_t central_signature[SIGNATURE_SIZE];
 extern uint8_t zip64_end_signature[SIGNATURE_SIZE];
 extern uint8_t zip64_locator_signature[SIGNATURE_SIZE];
+extern uint8_t local_signature[SIGNATURE_SIZE];
+extern uint8_t descriptor_signature[SIGNATURE_SIZE]; // before a data descriptor
 void assemble_signatures(void);
 
 // The end record's own fields, as stored.

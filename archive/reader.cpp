@@ -54,7 +54,8 @@ int seek_archive(ArchiveInput *in, int64_t offset)
 {
     int64_t target = add_offsets(offset, in->compensation);
     if (target < 0) {
-        diagnose("seek_before_start", RESULT_SEVERE, {{"offset", target, nullptr}},
+        diagnose("seek_before_start", in->recovering ? RESULT_ERROR : RESULT_SEVERE,
+                 {{"offset", target, nullptr}},
                  "error:  attempt to seek before beginning of zipfile\n%s", transfer_hint);
         return RESULT_SEVERE;
     }

@@ -21,6 +21,9 @@ struct ArchiveInput {
     int32_t remaining;     // unread bytes from cursor on; never negative
     int32_t loaded;        // bytes the last load put into the block
     int64_t compensation;  // added to every archive offset
+    // Under -r the listing goes on from the local headers where a seek
+    // before the start ends it otherwise: the message says so by its code.
+    bool recovering;
 };
 extern ArchiveInput archive_input;
 

@@ -90,6 +90,7 @@ struct OptionState {
     bool format_letter_seen;
     Choice header;
     Choice totals;
+    bool recover;
     int negation;
     bool invalid;
 };
@@ -129,6 +130,9 @@ static void apply_letter(OptionState *state, char letter)
         *choice = negated ? CHOICE_NEGATED : CHOICE_POSITIVE;
         if (!negated && !state->format_letter_seen && state->format == STATE_UNSET)
             state->format = FORMAT_SUMMARY_ONLY;
+    } else if (letter == 'r') {
+        // Changes where members come from, never what is shown of them.
+        state->recover = !negated;
     } else {
         state->invalid = true;
         return;
@@ -159,6 +163,7 @@ static void settle_listing(const OptionState *state, bool filespecs_given)
     bool header_kept = state->header != CHOICE_NEGATED;
     bool totals_kept = state->totals != CHOICE_NEGATED;
     listing_options.format = format;
+    listing_options.recover = state->recover;
     switch (format_printers(format)->line_defaults) {
     case LINES_ALWAYS:
         listing_options.show_header = true;
@@ -184,7 +189,7 @@ static void settle_listing(const OptionState *state, bool filespecs_given)
 
 ParsedCommand parse_options(int count, char **vector)
 {
-    OptionState state = {STATE_UNSET, false, CHOICE_NONE, CHOICE_NONE, 0, false};
+    OptionState state = {STATE_UNSET, false, CHOICE_NONE, CHOICE_NONE, false, 0, false};
     ParsedCommand parsed = {0, false};
     int index = 1;
     for (; index < count && vector[index][0] == '-'; ++index)
@@ -230,11 +235,12 @@ int print_usage(bool to_error)
         "     -l  list zipfile info in long Unix \"ls -l\" format\n"
         "     -v  list zipfile information in verbose, multi-page format\n"
         "     -j  list zipfile info as JSON, one object per line (for programs)\n"
+        "     -r  recover: list what a damaged archive still holds, from its local headers\n"
         "     -h  list header line\n"
         "     -t  list totals for files listed or for all files\n";
     int (*print)(const char *, ...) = to_error ? err_printf : out_printf;
     print(
-        "   Arcsift:  Archivescope %s\n\n   Usage:  arcsift [-1smlvhtj] file[.zip] [filespec...]\n",
+        "   Arcsift:  Archivescope %s\n\n   Usage:  arcsift [-1smlvhtjr] file[.zip] [filespec...]\n",
         "v1.0 of 20 August 92");
     print("%s", options_text);
     return to_error ? RESULT_BAD_OPTION : RESULT_OK;

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "archive/diagnostic.h"
+#include "archive/directory_search.h"
 #include "archive/end_locator.h"
 #include "archive/layout.h"
 #include "archive/offsets.h"
@@ -15,6 +16,7 @@
 #include "archive/result.h"
 #include "cli/search_status.h"
 #include "platform/platform.h"
+#include "report/local_listing.h"
 #include "report/walk.h"
 #include "report/zip64_warnings.h"
 
@@ -101,7 +103,8 @@ static int find_central_directory(ArchiveInput *in, const EndCentralRecord *end)
     if (s != RESULT_OK)
         return s;
     if (!central_signature_follows(in)) {
-        diagnose("no_central_directory", RESULT_SEVERE,
+        // Under -r the listing goes on from the local headers.
+        diagnose("no_central_directory", in->recovering ? RESULT_ERROR : RESULT_SEVERE,
                  {{"directory_offset", end->directory_offset, nullptr}},
                  "error:  start of central directory not found; zipfile corrupt.\n%s",
                  transfer_hint);
@@ -120,9 +123,11 @@ static int find_central_directory(ArchiveInput *in, const EndCentralRecord *end)
 // ZIP64 end record, then reports them. The reader ends behind the end
 // record or its comment, as the report leaves it.
 static int read_end_structures(ArchiveInput *in, EndCentralRecord *end,
-                               const ListingOptions *options, const FormatPrinters *printers)
+                               const ListingOptions *options, const FormatPrinters *printers,
+                               bool *end_found)
 {
     int rc = find_end_record(in, search_status_line(in));
+    *end_found = rc == RESULT_OK;
     if (rc != RESULT_OK)
         return rc;
     end->end_record_offset = add_offsets(in->buffer_offset, in->cursor);
@@ -137,10 +142,87 @@ static int read_end_structures(ArchiveInput *in, EndCentralRecord *end,
     return worse(rc, report_zip64_findings(end));
 }
 
+// The end of a listing, recovered or not: the closing lines, then what the
+// format prints behind the directory.
+static int finish_listing(const ArchiveInput *in, const WalkState *state,
+                          const ListingOptions *options, const FormatPrinters *printers)
+{
+    int rc = close_listing(in, state, options, printers);
+    printers->directory_end();
+    return rc;
+}
+
+// A directory that reaches the end of the file is listed with its full
+// metadata; the local headers fill in what it does not cover. Without one
+// (or with one whose entries run backwards, which would list members
+// twice) every member comes from its local header.
+static int recover_without_end_record(ArchiveInput *in, const ListingOptions *options,
+                                      const FormatPrinters *printers)
+{
+    WalkState state = {{0, 0, 0}, true, 0, 0};
+    LocalListingPlan plan = {0, -1, false, 0, REASON_NO_END_RECORD, true};
+    DirectoryWithoutEnd directory;
+    int rc = RESULT_ERROR;
+    if (find_directory_without_end(in, &directory) && directory.offsets_increase) {
+        diagnose("directory_without_end_record", RESULT_ERROR,
+                 {{"offset", directory.offset, nullptr},
+                  {"entries", directory.entries, nullptr},
+                  {"last_header_cut", 0,
+                   directory.last_header_cut ? diagnostic_true : diagnostic_false}},
+                 "\nerror:  end-of-central-dir record missing; the central directory of %lu "
+                 "entries at offset %ld reaches the end of the file%s\n",
+                 (unsigned long)directory.entries, as_long(directory.offset),
+                 directory.last_header_cut ? "; its last header is cut" : "");
+        printers->recovered_archive(in, &directory.entries, options);
+        EndCentralRecord end = {};
+        end.entries_total = directory.entries;
+        end.directory_offset = directory.offset;
+        end.end_record_offset = -1; // nothing to check behind the entries
+        int s = seek_archive(in, directory.offset);
+        if (s != RESULT_OK)
+            return s;
+        s = walk_entries(in, &end, options, printers, &state);
+        if (s > RESULT_WARNING)
+            return s;
+        rc = worse(rc, s);
+        if (directory.entries > 0)
+            plan.start = directory.last_local_offset;
+        plan.stop = directory.offset;
+        plan.skip_first = directory.entries > 0;
+        plan.members_before = directory.entries;
+        plan.announce_first = false;
+    } else {
+        printers->recovered_archive(in, nullptr, options);
+    }
+    rc = worse(rc, list_local_members(in, &plan, options, printers, &state));
+    return worse(rc, finish_listing(in, &state, options, printers));
+}
+
+// The entries before the directory failed were listed; the local headers
+// go on from the last of them (from the start when there was none).
+static int recover_after_directory(ArchiveInput *in, const ListingOptions *options,
+                                   const FormatPrinters *printers, WalkState *state,
+                                   LocalListingReason reason)
+{
+    LocalListingPlan plan = {0, -1, false, state->walked, reason, state->walked == 0};
+    if (state->walked > 0) {
+        int64_t start = add_offsets((int64_t)state->last_local_offset, in->compensation);
+        if (start >= 0 && start < in->archive_size) {
+            plan.start = start;
+            plan.skip_first = true;
+        }
+    }
+    int rc = list_local_members(in, &plan, options, printers, state);
+    return worse(rc, finish_listing(in, state, options, printers));
+}
+
 static int run_open_archive(ArchiveInput *in, EndCentralRecord *end, const ListingOptions *options,
                             const FormatPrinters *printers)
 {
-    int rc = read_end_structures(in, end, options, printers);
+    bool end_found;
+    int rc = read_end_structures(in, end, options, printers, &end_found);
+    if (!end_found && rc == RESULT_ERROR && options->recover)
+        return recover_without_end_record(in, options, printers);
     if (rc > RESULT_WARNING)
         return rc;
     if (end->directory_disk != end->this_disk) {
@@ -156,20 +238,35 @@ static int run_open_archive(ArchiveInput *in, EndCentralRecord *end, const Listi
         printers->empty_archive();
         return worse(rc, RESULT_WARNING);
     }
+    WalkState state = {{0, 0, 0}, true, 0, 0};
+    // Under -r a directory that cannot be used ends the walk, not the run.
     int s = find_central_directory(in, end);
-    if (s > RESULT_ERROR)
-        return s;
-    rc = worse(rc, s);
-    s = seek_archive(in, end->directory_offset);
+    if (s == RESULT_OK || s == RESULT_ERROR) {
+        rc = worse(rc, s);
+        s = seek_archive(in, end->directory_offset);
+    }
+    if (s == RESULT_SEVERE && options->recover)
+        return worse(worse(rc, RESULT_ERROR), recover_after_directory(in, options, printers, &state,
+                                                                      REASON_NO_CENTRAL_DIRECTORY));
     if (s != RESULT_OK)
         return s;
-    rc = worse(rc, walk_central_directory(in, end, options, printers));
-    printers->directory_end();
-    return rc;
+    s = walk_entries(in, end, options, printers, &state);
+    if (s == RESULT_SEVERE && options->recover)
+        return worse(worse(rc, RESULT_ERROR), recover_after_directory(in, options, printers, &state,
+                                                                      REASON_BAD_HEADER_SIGNATURE));
+    // Entries the end record does not count are an error after which the
+    // listing still closes; a code above it ends the walk at that member.
+    if (s > RESULT_ERROR) {
+        printers->directory_end();
+        return s;
+    }
+    rc = worse(rc, s);
+    return worse(rc, finish_listing(in, &state, options, printers));
 }
 
 int run_archive(ArchiveInput *in, const ListingOptions *options, const FormatPrinters *printers)
 {
+    in->recovering = options->recover;
     int rc = open_archive(in);
     if (rc != RESULT_OK) {
         printers->run_end(in, rc);

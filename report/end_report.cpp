@@ -100,6 +100,25 @@ static void print_end_record_report(const EndCentralRecord *end)
     print_disk_text(end);
 }
 
+void report_recovered_header(const ArchiveInput *in, const uint64_t *entries,
+                             const ListingOptions *options)
+{
+    if (!options->show_header)
+        return;
+    if (entries != nullptr) {
+        EndCentralRecord end = {};
+        end.entries_total = *entries;
+        print_header_line(in, &end);
+    } else if (strlen(in->archive_name) <= SHORT_NAME_LIMIT) {
+        // The count is not known until the scan has ended.
+        out_printf("Archive:  %s   %ld bytes   listed from local headers\n", in->archive_name,
+                   as_long(in->archive_size));
+    } else {
+        out_printf("Archive:  %s   %ld   listed from local headers\n", in->archive_name,
+                   as_long(in->archive_size));
+    }
+}
+
 int report_header_line(ArchiveInput *in, const EndCentralRecord *end, const ListingOptions *options)
 {
     if (options->show_header)

@@ -54,11 +54,19 @@ void end_run_quietly(const ArchiveInput *, int) {}
 
 void ignore_diagnostic(const Diagnostic *) {}
 
+void skip_local_member(const LocalMember *) {}
+
 static int print_name_line(ArchiveInput *in, const CentralEntry *entry, uint64_t)
 {
     char *end = put_name(out_reserve(NAME_IN_PLACE_LIMIT + 1), name_for_output(entry->name), 1);
     out_commit(put_char(end, '\n'));
     return skip_rest_of_entry(in, entry);
+}
+
+static void print_local_name_line(const LocalMember *member)
+{
+    char *end = put_name(out_reserve(NAME_IN_PLACE_LIMIT + 1), name_for_output(member->name), 1);
+    out_commit(put_char(end, '\n'));
 }
 
 static void print_not_found_to_error(const ArchiveInput *in, const ListingOptions *options)
@@ -81,6 +89,8 @@ const FormatPrinters names_only_format = {
     print_nothing_more,           // directory_end
     end_run_quietly,              // run_end
     ignore_diagnostic,            // diagnostic
+    report_recovered_header,      // recovered_archive
+    print_local_name_line,        // local_member
 };
 
 const FormatPrinters summary_only_format = {
@@ -93,4 +103,6 @@ const FormatPrinters summary_only_format = {
     print_nothing_more,       // directory_end
     end_run_quietly,          // run_end
     ignore_diagnostic,        // diagnostic
+    report_recovered_header,  // recovered_archive
+    skip_local_member,        // local_member
 };

@@ -9,6 +9,7 @@
 #include "archive/entry.h"
 #include "archive/exact_count.h"
 #include "archive/layout.h"
+#include "archive/local_scan.h"
 #include "archive/reader.h"
 #include "report/listing_options.h"
 
@@ -52,6 +53,15 @@ struct FormatPrinters {
     void (*run_end)(const ArchiveInput *in, int rc);
     // Each diagnostic of the run, once cli/ has made it the sink.
     void (*diagnostic)(const Diagnostic *diagnostic);
+    // With -r, in place of archive when no end record was read: the header
+    // line with the count of *entries (a directory found without its end
+    // record), or saying "listed from local headers" when entries is
+    // nullptr; the format's record of an archive whose end record is not
+    // known.
+    void (*recovered_archive)(const ArchiveInput *in, const uint64_t *entries,
+                              const ListingOptions *options);
+    // With -r, one selected member found from its local header.
+    void (*local_member)(const LocalMember *member);
 };
 
 // The formats made of the shared pieces below alone: the names, one a
@@ -72,3 +82,5 @@ int skip_member(ArchiveInput *in, const CentralEntry *entry, uint64_t index);
 void print_nothing_more(void);
 void end_run_quietly(const ArchiveInput *in, int rc);
 void ignore_diagnostic(const Diagnostic *diagnostic);
+// Prints nothing of a member found from its local header.
+void skip_local_member(const LocalMember *member);

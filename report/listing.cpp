@@ -158,6 +158,89 @@ static int print_long_line(ArchiveInput *in, const CentralEntry *entry, uint64_t
     return print_entry_line(in, entry, PACKED_SIZE_COLUMN);
 }
 
+// A size a local header left unknown: "?" at the right of the column.
+static char *put_local_size(char *at, bool known, uint64_t size, int width)
+{
+    if (known)
+        return put_unsigned(at, size, width, ' ');
+    memset(at, ' ', (size_t)width - 1);
+    return put_char(at + width - 1, '?');
+}
+
+// Its compressed data's size: the compressed size less the encryption
+// header of an encrypted member.
+static ExactCount local_data_size(const LocalMember *member)
+{
+    ExactCount size = member->packed_size;
+    if (member->flags & FLAG_ENCRYPTED)
+        size -= ENCRYPTION_HEADER_SIZE;
+    return size;
+}
+
+// The columns of put_entry_line, with placeholders for what a local header
+// does not hold: attributes, host, text or binary, and unknown sizes.
+static char *put_local_line(char *at, const LocalMember *member, SizeColumn column,
+                            const char *name)
+{
+    CentralEntryHeader header = {};
+    header.flags = member->flags;
+    header.method = member->method;
+    header.extra_length = member->extra_length;
+    char *field = at;
+    memset(field, ' ', ATTRIBUTE_FIELD_WIDTH);
+    bool directory = member->name_size > 0 && member->name[member->name_size - 1] == '/';
+    put_char(field, directory ? 'd' : '-');
+    memset(field + 1, '?', 9);
+    at = put_unsigned(field + VERSION_COLUMN, member->needed[0] / 10U, 0, ' ');
+    at = put_char(at, '.');
+    at = put_unsigned(at, member->needed[0] % 10U, 0, ' ');
+    if (at < field + ATTRIBUTE_FIELD_WIDTH)
+        at = field + ATTRIBUTE_FIELD_WIDTH;
+    at = PUT_LITERAL(at, " ??? ");
+    at = put_local_size(at, member->sizes_known, member->unpacked_size, 7);
+    at = put_char(at, ' ');
+    at = put_char(at, member->flags & FLAG_ENCRYPTED ? 'U' : 'u');
+    at = put_char(at, extra_letter(&header));
+    if (column == PERCENT_COLUMN) {
+        if (member->sizes_known)
+            at = put_exact(at, percent_saved(member->unpacked_size, local_data_size(member)), 3);
+        else
+            at = PUT_LITERAL(at, "  ?");
+        at = put_char(at, '%');
+    } else if (column == PACKED_SIZE_COLUMN) {
+        at = put_char(at, ' ');
+        at = put_local_size(at, member->sizes_known, member->packed_size, 7);
+    }
+    at = put_char(at, ' ');
+    at = put_method(at, &header);
+    at = put_char(at, ' ');
+    at = put_entry_datetime(at, member->dos_date, member->dos_time, DATE_ONE_LINE);
+    at = put_char(at, ' ');
+    at = put_name(at, name, 1);
+    return put_char(at, '\n');
+}
+
+static void print_local_line(const LocalMember *member, SizeColumn column)
+{
+    const char *name = name_for_output(member->name);
+    out_commit(put_local_line(out_reserve(LINE_SIZE), member, column, name));
+}
+
+static void print_local_short_line(const LocalMember *member)
+{
+    print_local_line(member, NO_SIZE_COLUMN);
+}
+
+static void print_local_medium_line(const LocalMember *member)
+{
+    print_local_line(member, PERCENT_COLUMN);
+}
+
+static void print_local_long_line(const LocalMember *member)
+{
+    print_local_line(member, PACKED_SIZE_COLUMN);
+}
+
 const FormatPrinters short_format = {
     LINES_ONE_LINE,           // line_defaults
     report_header_line,       // archive
@@ -168,6 +251,8 @@ const FormatPrinters short_format = {
     print_nothing_more,       // directory_end
     end_run_quietly,          // run_end
     ignore_diagnostic,        // diagnostic
+    report_recovered_header,  // recovered_archive
+    print_local_short_line,   // local_member
 };
 
 const FormatPrinters medium_format = {
@@ -180,6 +265,8 @@ const FormatPrinters medium_format = {
     print_nothing_more,       // directory_end
     end_run_quietly,          // run_end
     ignore_diagnostic,        // diagnostic
+    report_recovered_header,  // recovered_archive
+    print_local_medium_line,  // local_member
 };
 
 const FormatPrinters long_format = {
@@ -192,4 +279,6 @@ const FormatPrinters long_format = {
     print_nothing_more,       // directory_end
     end_run_quietly,          // run_end
     ignore_diagnostic,        // diagnostic
+    report_recovered_header,  // recovered_archive
+    print_local_long_line,    // local_member
 };

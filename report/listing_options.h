@@ -16,6 +16,8 @@ struct ListingOptions {
     ListingFormat format;
     bool show_header;
     bool show_totals;
+    // List what a damaged archive still holds, from its local headers.
+    bool recover;
     bool all_files;   // no filespec given: every member is selected
     char **filespecs; // the arguments after the archive name
     int filespec_count;

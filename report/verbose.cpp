@@ -3,6 +3,8 @@
 // there.
 #include "report/verbose.h"
 
+#include <cstring>
+
 #include "archive/attributes.h"
 #include "archive/display_text.h"
 #include "archive/extra_blocks.h"
@@ -319,6 +321,136 @@ static void print_closing_blank_line(void)
     out_printf("\n");
 }
 
+enum { LABEL_WIDTH = 52 }; // the values start at column 53
+
+static char *put_label(char *at, const char *label)
+{
+    char *start = at;
+    at = put_text(PUT_LITERAL(at, "  "), label);
+    at = put_char(at, ':');
+    while (at - start < LABEL_WIDTH)
+        at = put_char(at, ' ');
+    return at;
+}
+
+static char *put_size_line(char *at, const char *label, bool known, uint64_t size)
+{
+    at = put_label(at, label);
+    if (!known)
+        return PUT_LITERAL(at, "unknown\n");
+    at = put_unsigned(at, size, 0, ' ');
+    return PUT_LITERAL(at, " bytes\n");
+}
+
+static char *put_sizes_origin(char *at, const LocalMember *member)
+{
+    at = put_label(at, "sizes and CRC from");
+    switch (member->sizes_from) {
+    case SIZES_FROM_LOCAL_HEADER:
+        return PUT_LITERAL(at, "local header\n");
+    case SIZES_FROM_ZIP64_EXTRA:
+        return PUT_LITERAL(at, "zip64 extra field\n");
+    case SIZES_FROM_DESCRIPTOR:
+        break;
+    case SIZES_UNKNOWN:
+        return PUT_LITERAL(at, "unknown: cut\n");
+    }
+    // "data descriptor at offset X (signed, 4-byte sizes)"
+    at = PUT_LITERAL(at, "data descriptor at offset ");
+    at = put_unsigned(at, (uint64_t)member->descriptor.offset, 0, ' ');
+    at = member->descriptor.is_signed ? PUT_LITERAL(at, " (signed, ")
+                                      : PUT_LITERAL(at, " (unsigned, ");
+    at = put_unsigned(at, member->descriptor.width, 0, ' ');
+    return PUT_LITERAL(at, "-byte sizes)\n");
+}
+
+static char *put_local_storage_lines(char *at, const LocalMember *member)
+{
+    at = put_label(at, "file security status");
+    at = member->flags & FLAG_ENCRYPTED ? PUT_LITERAL(at, "encrypted\n")
+                                        : PUT_LITERAL(at, "not encrypted\n");
+    at = put_label(at, "extended local header");
+    at = member->flags & FLAG_DATA_DESCRIPTOR ? PUT_LITERAL(at, "yes\n") : PUT_LITERAL(at, "no\n");
+    at = put_label(at, "file last modified on");
+    at = put_entry_datetime(at, member->dos_date, member->dos_time, DATE_VERBOSE);
+    at = put_char(at, '\n');
+    at = put_label(at, "32-bit CRC value (hex)");
+    if (member->crc_known)
+        at = put_char(put_hex(at, member->crc, 8, false), '\n');
+    else
+        at = PUT_LITERAL(at, "unknown\n");
+    at = put_size_line(at, "compressed size", member->sizes_known, member->packed_size);
+    at = put_size_line(at, "uncompressed size", member->sizes_known, member->unpacked_size);
+    return put_sizes_origin(at, member);
+}
+
+static char *put_local_layout_lines(char *at, const LocalMember *member)
+{
+    at = put_label(at, "length of filename");
+    at = put_unsigned(at, member->name_length, 0, ' ');
+    at = PUT_LITERAL(at, " characters\n");
+    at = put_label(at, "length of extra field");
+    at = put_unsigned(at, member->extra_length, 0, ' ');
+    at = PUT_LITERAL(at, " bytes\n");
+    at = put_label(at, "offset of file data from start of archive");
+    at = put_unsigned(at, (uint64_t)member->data_offset, 0, ' ');
+    at = PUT_LITERAL(at, " (");
+    at = put_hex(at, (uint64_t)member->data_offset, 8, true);
+    at = PUT_LITERAL(at, "h) bytes\n");
+    at = put_label(at, "file data bytes present");
+    at = put_unsigned(at, (uint64_t)member->data_present, 0, ' ');
+    if (member->cut || member->header_cut)
+        return PUT_LITERAL(at, " bytes (cut short)\n");
+    return PUT_LITERAL(at, " bytes\n");
+}
+
+static void print_local_report(const LocalMember *member)
+{
+    // "\f\nLocal header at offset %ld:\n" and dashes as long as the heading.
+    char *at = PUT_LITERAL(out_reserve(REPORT_SIZE), "\f\n");
+    char *heading = at;
+    at = PUT_LITERAL(at, "Local header at offset ");
+    at = put_unsigned(at, (uint64_t)member->offset, 0, ' ');
+    at = put_char(at, ':');
+    size_t length = (size_t)(at - heading);
+    at = put_char(at, '\n');
+    memset(at, '-', length);
+    at = PUT_LITERAL(at + length, "\n\n  ");
+    out_commit(at);
+    at = put_name(out_reserve(REPORT_SIZE), name_for_output(member->name), REPORT_SIZE);
+    at = PUT_LITERAL(at, "\n\n");
+    CentralEntryHeader header = {};
+    header.needed[0] = member->needed[0];
+    header.needed[1] = member->needed[1];
+    header.flags = member->flags;
+    header.method = member->method;
+    at = put_label(at, "minimum operating system compatibility required");
+    at = put_table_text(at, host_name_text(header.needed[1]));
+    at = put_char(at, '\n');
+    at = put_label(at, "minimum software version required to extract");
+    at = put_version(at, header.needed[0]);
+    at = put_char(at, '\n');
+    at = put_label(at, "general purpose bit flags");
+    at = put_hex(PUT_LITERAL(at, "0x"), member->flags, 4, false);
+    at = put_char(at, '\n');
+    at = put_method_lines(at, &header);
+    at = put_local_storage_lines(at, member);
+    at = put_local_layout_lines(at, member);
+    if (member->extra_length == 0) {
+        out_commit(at);
+        return;
+    }
+    if (os2_ea_size(member->extra, member->extra_size) != 0) {
+        at = PUT_LITERAL(at, "\n  This file has ");
+        at = put_unsigned(at, os2_ea_size(member->extra, member->extra_size), 0, ' ');
+        at = PUT_LITERAL(at, " bytes of OS/2 EA's in the local extra field.\n"
+                             "  (May not match OS/2 \"dir\" amount due to storage method.)\n");
+    } else {
+        at = PUT_LITERAL(at, "\n  There is an unknown extra field (skipping).\n");
+    }
+    out_commit(at);
+}
+
 const FormatPrinters verbose_format = {
     LINES_VERBOSE,            // line_defaults
     report_end_record,        // archive
@@ -329,4 +461,6 @@ const FormatPrinters verbose_format = {
     print_closing_blank_line, // directory_end
     end_run_quietly,          // run_end
     ignore_diagnostic,        // diagnostic
+    report_recovered_header,  // recovered_archive
+    print_local_report,       // local_member
 };

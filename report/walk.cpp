@@ -14,7 +14,7 @@
 #include "archive/zip64_extra.h"
 #include "match/wildcard.h"
 
-static bool is_selected(const char *name, const ListingOptions *options)
+bool is_selected(const char *name, const ListingOptions *options)
 {
     if (options->all_files)
         return true;
@@ -75,12 +75,15 @@ static int load_extra_field(ArchiveInput *in, CentralEntry *entry, uint64_t inde
 // block too short), or a code that ends the walk.
 static int read_member(ArchiveInput *in, CentralEntry *entry, uint64_t index)
 {
+    // Under -r the listing goes on from the local headers: an error, not
+    // the end of the run.
+    int missing_code = in->recovering ? RESULT_ERROR : RESULT_SEVERE;
     uint8_t signature[SIGNATURE_SIZE];
     int delivered = read_bytes(in, signature, SIGNATURE_SIZE);
     if (delivered <= 0)
         return RESULT_READ_FAILED;
     if (memcmp(signature, central_signature, (size_t)delivered) != 0) {
-        diagnose("bad_header_signature", RESULT_SEVERE, {{"index", index, nullptr}},
+        diagnose("bad_header_signature", missing_code, {{"index", index, nullptr}},
                  "error:  expected central file header signature not found (file #%" PRIu64 ").\n",
                  index);
         return RESULT_SEVERE;
@@ -150,22 +153,10 @@ static int check_end_of_directory(ArchiveInput *in, const EndCentralRecord *end)
     return RESULT_WARNING;
 }
 
-static void print_closing_lines(const ArchiveInput *in, const WalkTotals *totals,
-                                bool nothing_found, const ListingOptions *options,
-                                const FormatPrinters *printers)
+int walk_entries(ArchiveInput *in, const EndCentralRecord *end, const ListingOptions *options,
+                 const FormatPrinters *printers, WalkState *state)
 {
-    if (nothing_found)
-        printers->not_found(in, options);
-    else
-        printers->totals(totals, options);
-}
-
-int walk_central_directory(ArchiveInput *in, const EndCentralRecord *end,
-                           const ListingOptions *options, const FormatPrinters *printers)
-{
-    WalkTotals totals = {0, 0, 0};
     CentralEntry entry = {};
-    bool nothing_selected = true;
     int rc = RESULT_OK;
     // Nothing is allocated by the count: a count far beyond what the
     // directory holds ends at the first missing signature.
@@ -174,24 +165,44 @@ int walk_central_directory(ArchiveInput *in, const EndCentralRecord *end,
         if (s > RESULT_WARNING)
             return s;
         rc = worse(rc, s);
+        state->walked = index + 1;
+        state->last_local_offset = entry.local_offset;
         if (!is_selected(entry.name, options)) {
             s = skip_rest_of_entry(in, &entry);
             if (s > RESULT_WARNING)
                 return s;
             continue;
         }
-        nothing_selected = false;
+        state->nothing_selected = false;
         s = printers->member(in, &entry, index);
         if (s > RESULT_WARNING)
             return s;
-        count_member(&totals, &entry);
+        count_member(&state->totals, &entry);
     }
-    rc = worse(rc, check_end_of_directory(in, end));
-    bool nothing_found = !options->all_files && nothing_selected;
-    print_closing_lines(in, &totals, nothing_found, options, printers);
+    if (end->end_record_offset < 0)
+        return rc;
+    return worse(rc, check_end_of_directory(in, end));
+}
+
+int close_listing(const ArchiveInput *in, const WalkState *state, const ListingOptions *options,
+                  const FormatPrinters *printers)
+{
+    bool nothing_found = !options->all_files && state->nothing_selected;
+    if (nothing_found)
+        printers->not_found(in, options);
+    else
+        printers->totals(&state->totals, options);
     // What was asked for is not there: a script testing for a member by
     // the exit code must not be told it is.
-    if (nothing_found)
-        rc = worse(rc, RESULT_WARNING);
-    return rc;
+    return nothing_found ? RESULT_WARNING : RESULT_OK;
+}
+
+int walk_central_directory(ArchiveInput *in, const EndCentralRecord *end,
+                           const ListingOptions *options, const FormatPrinters *printers)
+{
+    WalkState state = {{0, 0, 0}, true, 0, 0};
+    int rc = walk_entries(in, end, options, printers, &state);
+    if (rc > RESULT_ERROR)
+        return rc;
+    return worse(rc, close_listing(in, &state, options, printers));
 }

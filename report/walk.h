@@ -21,3 +21,28 @@
 // nothing behind it is checked or printed.
 int walk_central_directory(ArchiveInput *in, const EndCentralRecord *end,
                            const ListingOptions *options, const FormatPrinters *printers);
+
+// What a walk has listed and how far it came, for a listing that goes on
+// from the local headers behind it.
+struct WalkState {
+    WalkTotals totals;
+    bool nothing_selected;      // start it true
+    uint64_t walked;            // entries read
+    uint64_t last_local_offset; // the local header offset (in effect) of the last one read
+};
+
+// The walk of walk_central_directory without its closing lines, adding to
+// state: the entries, then (when end->end_record_offset is not negative)
+// the check that the end record follows. Returns as walk_central_directory
+// does but for the filespecs' warning, which close_listing gives.
+int walk_entries(ArchiveInput *in, const EndCentralRecord *end, const ListingOptions *options,
+                 const FormatPrinters *printers, WalkState *state);
+
+// The closing lines of what state holds: the not-found lines when
+// filespecs selected nothing (returns RESULT_WARNING), the totals
+// otherwise (RESULT_OK).
+int close_listing(const ArchiveInput *in, const WalkState *state, const ListingOptions *options,
+                  const FormatPrinters *printers);
+
+// Whether the filespecs select the name (every name without filespecs).
+bool is_selected(const char *name, const ListingOptions *options);

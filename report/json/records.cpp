@@ -60,8 +60,13 @@ static void print_diagnostic(const Diagnostic *d)
     json_number(w, "exit_code", d->exit_code);
     json_string(w, "kind", d->kind);
     for (size_t i = 0; i < d->field_count; ++i) {
-        if (d->fields[i].text != nullptr)
-            json_string(w, d->fields[i].key, d->fields[i].text);
+        const char *text = d->fields[i].text;
+        if (text == diagnostic_null)
+            json_null(w, d->fields[i].key);
+        else if (text == diagnostic_true || text == diagnostic_false)
+            json_bool(w, d->fields[i].key, text == diagnostic_true);
+        else if (text != nullptr)
+            json_string(w, d->fields[i].key, text);
         else
             json_number(w, d->fields[i].key, d->fields[i].number);
     }
@@ -199,7 +204,9 @@ static void json_print_archive(ArchiveInput *in, const EndCentralRecord *end)
 // Writes the archive record of a run that ended before its end record
 // was read, when none was written yet, and the record of a read that
 // delivered nothing when rc says so.
-static void json_finish_run(const ArchiveInput *in, int rc)
+// The archive record of an archive whose end record is not known, unless
+// one was written already.
+static void print_unknown_archive_record(const ArchiveInput *in)
 {
     if (!archive_written) {
         JsonWriter *w = &writer;
@@ -216,6 +223,11 @@ static void json_finish_run(const ArchiveInput *in, int rc)
         json_end_record(w);
         archive_written = true;
     }
+}
+
+static void json_finish_run(const ArchiveInput *in, int rc)
+{
+    print_unknown_archive_record(in);
     if (rc == RESULT_READ_FAILED)
         diagnose_quietly("read_failed", RESULT_READ_FAILED,
                          "a read that had to deliver data delivered none");
@@ -425,6 +437,124 @@ static void json_print_totals(uint64_t files, ExactCount uncompressed, ExactCoun
     json_end_record(w);
 }
 
+static const char *sizes_origin(SizesFrom from)
+{
+    switch (from) {
+    case SIZES_FROM_LOCAL_HEADER:
+        return "local_header";
+    case SIZES_FROM_ZIP64_EXTRA:
+        return "zip64_extra";
+    case SIZES_FROM_DESCRIPTOR:
+        return "descriptor";
+    case SIZES_UNKNOWN:
+        break;
+    }
+    return nullptr;
+}
+
+// The central-header view of a local header that the shared decoders
+// take: what the local header records, nothing it does not.
+static CentralEntry entry_of_local(const LocalMember *member)
+{
+    CentralEntry entry = {};
+    entry.header.needed[0] = member->needed[0];
+    entry.header.needed[1] = member->needed[1];
+    entry.header.flags = member->flags;
+    entry.header.method = member->method;
+    entry.header.dos_time = member->dos_time;
+    entry.header.dos_date = member->dos_date;
+    entry.header.packed_size = (int32_t)member->recorded_packed;
+    entry.header.unpacked_size = (int32_t)member->recorded_unpacked;
+    entry.header.name_length = member->name_length;
+    entry.header.extra_length = member->extra_length;
+    entry.name = member->name;
+    entry.name_size = member->name_size;
+    return entry;
+}
+
+// From "utf8" to "compression_subtype", then the sizes and where they lie.
+static char *put_local_fields(char *at, const LocalMember *member, const CentralEntry *entry)
+{
+    const CentralEntryHeader *header = &entry->header;
+    at = PUT_LITERAL(at, ",\"utf8\":");
+    at = put_boolean(at, member->flags & FLAG_UTF8);
+    at = PUT_LITERAL(at, ",\"version_needed\":");
+    at = put_version_object(at, member->needed);
+    at = PUT_LITERAL(at, ",\"flags\":");
+    at = put_unsigned(at, member->flags, 0, ' ');
+    at = PUT_LITERAL(at, ",\"encrypted\":");
+    at = put_boolean(at, member->flags & FLAG_ENCRYPTED);
+    at = PUT_LITERAL(at, ",\"data_descriptor\":");
+    at = put_boolean(at, member->flags & FLAG_DATA_DESCRIPTOR);
+    at = PUT_LITERAL(at, ",\"method\":");
+    at = put_unsigned(at, member->method, 0, ' ');
+    at = PUT_LITERAL(at, ",\"method_name\":");
+    at = put_quoted(at, compression_method_name(member->method));
+    at = PUT_LITERAL(at, ",\"compression_subtype\":");
+    const char *subtype = compression_subtype(header);
+    at = subtype != nullptr ? put_quoted(at, subtype) : PUT_LITERAL(at, "null");
+    at = PUT_LITERAL(at, ",\"crc\":");
+    if (member->crc_known)
+        at = put_char(put_hex(put_char(at, '"'), member->crc, 8, false), '"');
+    else
+        at = PUT_LITERAL(at, "null");
+    at = PUT_LITERAL(at, ",\"compressed_size\":");
+    at = member->sizes_known ? put_unsigned(at, member->packed_size, 0, ' ')
+                             : PUT_LITERAL(at, "null");
+    at = PUT_LITERAL(at, ",\"uncompressed_size\":");
+    at = member->sizes_known ? put_unsigned(at, member->unpacked_size, 0, ' ')
+                             : PUT_LITERAL(at, "null");
+    at = PUT_LITERAL(at, ",\"sizes_from\":");
+    const char *origin = sizes_origin(member->sizes_from);
+    at = origin != nullptr ? put_quoted(at, origin) : PUT_LITERAL(at, "null");
+    at = PUT_LITERAL(at, ",\"dos_date\":");
+    at = put_unsigned(at, member->dos_date, 0, ' ');
+    at = PUT_LITERAL(at, ",\"dos_time\":");
+    at = put_unsigned(at, member->dos_time, 0, ' ');
+    at = PUT_LITERAL(at, ",\"modified\":");
+    at = put_modified(at, member->dos_date, member->dos_time);
+    at = PUT_LITERAL(at, ",\"data_offset\":");
+    at = put_unsigned(at, (uint64_t)member->data_offset, 0, ' ');
+    at = PUT_LITERAL(at, ",\"data_present\":");
+    at = put_unsigned(at, (uint64_t)member->data_present, 0, ' ');
+    at = PUT_LITERAL(at, ",\"cut\":");
+    at = put_boolean(at, member->cut || member->header_cut);
+    at = PUT_LITERAL(at, ",\"descriptor\":");
+    if (!member->has_descriptor)
+        return PUT_LITERAL(at, "null");
+    at = PUT_LITERAL(at, "{\"offset\":");
+    at = put_unsigned(at, (uint64_t)member->descriptor.offset, 0, ' ');
+    at = PUT_LITERAL(at, ",\"signed\":");
+    at = put_boolean(at, member->descriptor.is_signed);
+    at = PUT_LITERAL(at, ",\"width\":");
+    at = put_unsigned(at, member->descriptor.width, 0, ' ');
+    return put_char(at, '}');
+}
+
+static void json_print_local_member(const LocalMember *member)
+{
+    CentralEntry entry = entry_of_local(member);
+    JsonWriter *w = &writer;
+    json_begin_record(w, "local_member");
+    json_number(w, "index", member->index);
+    json_number(w, "offset", member->offset);
+    json_archive_text(w, "name", "name_hex", (const uint8_t *)member->name, member->name_size);
+    json_commit_built(w, put_local_fields(json_reserve_built(w, JSON_BUILD_LIMIT), member, &entry));
+    // Only what the name shows: the local header holds no mode.
+    unsigned hazards =
+        member_hazards((const uint8_t *)member->name, member->name_size, &entry.header) &
+        (HAZARD_ABSOLUTE | HAZARD_PARENT | HAZARD_BACKSLASH | HAZARD_CONTROL);
+    json_begin_array(w, "hazards");
+    for (unsigned bit = 0; bit < HAZARD_COUNT; ++bit) {
+        if (hazards & (1U << bit))
+            json_string(w, nullptr, hazard_word(1U << bit));
+    }
+    json_end_array(w);
+    json_extra_blocks(w, &entry, member->extra_size != 0 ? member->extra : nullptr,
+                      member->extra_size, nullptr, 0);
+    json_end_record(w);
+}
+
 static int print_archive_record(ArchiveInput *in, const EndCentralRecord *end,
                                 const ListingOptions *)
 {
@@ -452,6 +582,11 @@ static void print_not_found_records(const ArchiveInput *, const ListingOptions *
     json_print_totals(0, 0, 0);
 }
 
+static void print_recovered_record(const ArchiveInput *in, const uint64_t *, const ListingOptions *)
+{
+    print_unknown_archive_record(in);
+}
+
 const FormatPrinters json_format = {
     LINES_ALWAYS,            // line_defaults
     print_archive_record,    // archive
@@ -462,4 +597,6 @@ const FormatPrinters json_format = {
     print_nothing_more,      // directory_end
     json_finish_run,         // run_end
     print_diagnostic,        // diagnostic
+    print_recovered_record,  // recovered_archive
+    json_print_local_member, // local_member
 };

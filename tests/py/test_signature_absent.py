@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The program file must not hold any ZIP signature it looks for whole: a
 search of a drive or of a directory of archives for the end-of-central-
-directory, the central-header or a ZIP64 end signature would otherwise take
+directory, the central-header, local-header, data-descriptor or a ZIP64 end
+signature would otherwise take
 the program for an archive (or find a record inside it). The program joins
 each signature at run time from two parts kept apart."""
 
@@ -13,6 +14,8 @@ SIGNATURES = [
     ("central directory file header", bytes([0x50, 0x4B, 0x01, 0x02])),
     ("zip64 end of central directory", bytes([0x50, 0x4B, 0x06, 0x06])),
     ("zip64 end of central directory locator", bytes([0x50, 0x4B, 0x06, 0x07])),
+    ("local file header", bytes([0x50, 0x4B, 0x03, 0x04])),
+    ("data descriptor", bytes([0x50, 0x4B, 0x07, 0x08])),
 ]
 
 

@@ -155,13 +155,15 @@ void expect_no_file_access()
 
 const char usage_text[] = "   Arcsift:  Archivescope v1.0 of 20 August 92\n"
                           "\n"
-                          "   Usage:  arcsift [-1smlvhtj] file[.zip] [filespec...]\n"
+                          "   Usage:  arcsift [-1smlvhtjr] file[.zip] [filespec...]\n"
                           "     -1  list filenames only, one per line (useful for pipes)\n"
                           "     -s  list zipfile info in short Unix \"ls -l\" format:  default\n"
                           "     -m  list zipfile info in medium Unix \"ls -l\" format\n"
                           "     -l  list zipfile info in long Unix \"ls -l\" format\n"
                           "     -v  list zipfile information in verbose, multi-page format\n"
                           "     -j  list zipfile info as JSON, one object per line (for programs)\n"
+                          "     -r  recover: list what a damaged archive still holds, from its "
+                          "local headers\n"
                           "     -h  list header line\n"
                           "     -t  list totals for files listed or for all files\n";
 
