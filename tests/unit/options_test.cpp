@@ -237,6 +237,46 @@ TEST(ParseOptions, ReadsEveryRuleOfTheOptionLetters)
     }
 }
 
+struct RecoverCase {
+    std::vector<std::string> words;
+    bool recover;
+    ListingFormat format;
+    bool show_header;
+    bool show_totals;
+};
+// -r changes where members come from, never the format or the header and
+// totals defaults; it combines with every letter and is negated as they are.
+const RecoverCase recover_cases[] = {
+    {{"a.zip"}, false, FORMAT_SHORT, true, true},
+    {{"-r", "a.zip"}, true, FORMAT_SHORT, true, true},
+    {{"-rl", "a.zip"}, true, FORMAT_LONG, true, true},
+    {{"-mr", "a.zip"}, true, FORMAT_MEDIUM, true, true},
+    {{"-r", "-1", "a.zip"}, true, FORMAT_NAMES_ONLY, false, false},
+    {{"-v", "-r", "a.zip"}, true, FORMAT_VERBOSE, true, false},
+    {{"-rj", "a.zip"}, true, FORMAT_JSON, true, true},
+    {{"-rt", "a.zip"}, true, FORMAT_SUMMARY_ONLY, false, true},
+    {{"-r-h", "a.zip"}, true, FORMAT_SHORT, false, true},
+    {{"-r", "a.zip", "x*"}, true, FORMAT_SHORT, false, false},
+    {{"-r", "--r", "a.zip"}, false, FORMAT_SHORT, true, true},
+    {{"--r", "-r", "a.zip"}, true, FORMAT_SHORT, true, true},
+    {{"-r--r", "a.zip"}, false, FORMAT_SHORT, true, true},
+};
+
+TEST(ParseOptions, RecoverCombinesWithEveryLetter)
+{
+    for (const RecoverCase &c : recover_cases) {
+        SCOPED_TRACE(describe(c.words));
+        listing_options.recover = !c.recover;
+        Arguments arguments(c.words);
+        ParsedCommand parsed = parse_options(arguments.count(), arguments.vector());
+        EXPECT_FALSE(parsed.invalid);
+        EXPECT_EQ(listing_options.recover, c.recover);
+        EXPECT_EQ(listing_options.format, c.format);
+        EXPECT_EQ(listing_options.show_header, c.show_header);
+        EXPECT_EQ(listing_options.show_totals, c.show_totals);
+    }
+}
+
 TEST(PrintUsage, GoesToTheChosenStreamWithItsExitCode)
 {
     {
