@@ -2,10 +2,10 @@
 """The -j listing against its schema, its promises and Python's zipfile.
 
 The program runs with -j on the archive of every end-to-end case (built
-with the fixture builder; -j, the archive name and filespecs of each of the
-case's runs, in the case's environment) and on an archive that does not
-exist; with --corpus, on every file of <repository>/../shared/corpus
-instead. For each run:
+with the fixture builder; -j, with -r when the run asks for it, the archive
+name and filespecs of each of the case's runs, in the case's environment)
+and on an archive that does not exist; with --corpus, on every file of
+<repository>/../shared/corpus instead. For each run:
   - standard output is JSON Lines and nothing else: every line is one
     object in the writer's compact form (no spaces, no duplicate keys,
     controls, DEL and C1 controls escaped), the stream ends with a line
@@ -71,7 +71,7 @@ except ImportError:
 
 SCHEMA_PATH = os.path.join(ROOT, "docs", "arcsift-json.schema.json")
 SOURCE_DIRS = ("archive", "cli", "report", "report/json", "match", "platform")
-RECORD_TYPES = ("archive", "member", "diagnostic", "not_found", "totals")
+RECORD_TYPES = ("archive", "member", "local_member", "diagnostic", "not_found", "totals")
 TIMEOUT_SECONDS = 60
 SKIPPED = 77
 ENCRYPTION_HEADER = 12
@@ -122,7 +122,7 @@ def schema_problems(loud, quiet):
     definitions = schema["definitions"]
     if [branch["$ref"] for branch in schema["oneOf"]] != [
             "#/definitions/" + name for name in RECORD_TYPES]:
-        problems.append("schema: oneOf does not list the five record types in order")
+        problems.append("schema: oneOf does not list the six record types in order")
     for name in RECORD_TYPES:
         record = definitions[name]
         if record["properties"]["type"].get("const") != name or "type" not in record["required"]:
@@ -227,14 +227,15 @@ def wrapped(value, bits):
 
 def order_problems(records, run, where):
     problems = []
-    letters = "".join({"archive": "A", "member": "M", "diagnostic": "D", "not_found": "N",
-                       "totals": "T"}.get(r["type"], "?") for _, r in records)
+    letters = "".join({"archive": "A", "member": "M", "local_member": "L", "diagnostic": "D",
+                       "not_found": "N", "totals": "T"}.get(r["type"], "?") for _, r in records)
     diagnostics = [r for _, r in records if r["type"] == "diagnostic"]
     if "A" not in letters:
         if letters != "D" or diagnostics[0]["kind"] not in PRE_RUN_KINDS:
             problems.append("%s: no archive record in %s" % (where, letters))
         return problems
-    if not re.fullmatch("D*A[DM]*(N*T)?", letters):
+    if not re.fullmatch("D*A[DM]*(N*T)?" if not run["recover"] else "D*A[DML]*(N*T)?",
+                        letters):
         problems.append("%s: records in the order %s" % (where, letters))
     indexes = [r["index"] for _, r in records if r["type"] == "member"]
     if indexes != sorted(set(indexes)):
@@ -253,18 +254,22 @@ def order_problems(records, run, where):
             located["offset"] - located["expected_offset"], bits):
         problems.append("%s: compensation %d is not where the record is less where it should be"
                         % (where, archive["compensation"]))
+    # Under -r a missing end record starts the scan of the local headers.
+    never_starts = WALK_NEVER_STARTS - ({"no_end_record"} if run["recover"] else set())
     ends = [d["kind"] for d in diagnostics
-            if d["severity"] == "fatal" or d["kind"] in WALK_NEVER_STARTS]
+            if d["severity"] == "fatal" or d["kind"] in never_starts]
     if ("T" in letters) == bool(ends):
         problems.append("%s: totals record %s, diagnostics %s" % (
             where, "written" if "T" in letters else "missing", ends))
     if "T" not in letters:
         return problems
-    members = [r for _, r in records if r["type"] == "member"]
+    # A member found from its local header adds what is known of it.
+    members = [r for _, r in records if r["type"] in ("member", "local_member")]
     totals = records[-1][1]
-    sums = (len(members), sum(m["uncompressed_size"] for m in members),
+    known = [m for m in members if m["compressed_size"] is not None]
+    sums = (len(members), sum(m["uncompressed_size"] for m in known),
             sum(m["compressed_size"] - (ENCRYPTION_HEADER if m["encrypted"] else 0)
-                for m in members))
+                for m in known))
     if (totals["files"], totals["uncompressed"], totals["compressed"]) != sums:
         problems.append("%s: totals %r for members adding up to %r" % (where, totals, sums))
     wanted = run["filespecs"] if run["filespecs"] and not members else []
@@ -443,7 +448,8 @@ def command(run, options):
     env = {k: v for k, v in os.environ.items() if k != "ARCSIFT"}
     env.setdefault("LC_ALL", "C")
     env.update(run["env"])
-    arguments = [run["program"]] + options + [run["archive"]] + run["filespecs"]
+    arguments = ([run["program"]] + run["recover_option"] + options + [run["archive"]] +
+                 run["filespecs"])
     return {"args": arguments, "cwd": run["cwd"], "env": env, "stdin": subprocess.DEVNULL}
 
 
@@ -545,14 +551,35 @@ def case_run(program, case_run_name, scratch):
     words = dict(description.all_runs())[run_name]
     first = next(i for i, word in enumerate(words) if not word.startswith("-"))
     path = os.path.join(workdir, words[first])
-    return {"label": label, "program": program, "cwd": workdir,
+    # A run about -r keeps it, as ARCSIFT and its options leave it.
+    preset = description.env.get("ARCSIFT", "").split()
+    recover = recovers(preset + words[:first])
+    option = [] if recover == recovers(preset) else ["-r"] if recover else ["--r"]
+    return {"label": label, "program": program, "cwd": workdir, "recover": recover,
+            "recover_option": option,
             "env": description.env, "archive": words[first].encode(),
             "filespecs": [w.encode() for w in words[first + 1:]],
             "path": path if os.path.isfile(path) else None}
 
 
+def recovers(words):
+    """Whether option words leave -r on: a hyphen negates the next letter."""
+    on = False
+    for word in words:
+        negated = False
+        for letter in word[1:]:
+            if letter == "-":
+                negated = True
+                continue
+            if letter == "r":
+                on = not negated
+            negated = False
+    return on
+
+
 def file_run(program, label, path):
     return {"label": label, "program": program, "cwd": os.path.dirname(path), "env": {},
+            "recover": False, "recover_option": [],
             "archive": os.path.basename(path).encode(), "filespecs": [],
             "path": path if os.path.isfile(path) else None}
 
