@@ -11,7 +11,9 @@
 //   byte 1   bit 0: ARCSIFT is set (else unset); how the archive is named:
 //            bit 1 without ".zip", which the program appends to find it;
 //            bit 2 by its directory, so the extended name is not found;
-//            bit 3 by a name long enough for the header line's long form
+//            bit 3 by a name long enough for the header line's long form;
+//            bit 4: -r follows the option words, so the scan of local
+//            headers runs wherever the directory fails
 //   byte 2   length of the option words
 //   byte 3   length of the ARCSIFT text
 //   byte 4   length of the filespecs
@@ -133,6 +135,7 @@ static ProgramInput decode_program_input(const uint8_t *data, size_t size)
     input.name_without_extension = (header[1] & 2) != 0;
     input.name_of_directory = (header[1] & 4) != 0;
     input.long_name = (header[1] & 8) != 0;
+    bool recover = (header[1] & 16) != 0;
     size_t lengths[3];
     for (int i = 0; i < 3; ++i) {
         lengths[i] = header[2 + i] < left ? header[2 + i] : left;
@@ -143,6 +146,8 @@ static ProgramInput decode_program_input(const uint8_t *data, size_t size)
         if (word.empty() || word[0] != '-')
             word.insert(0, 1, '-');
     }
+    if (recover)
+        input.option_words.push_back("-r");
     p += lengths[0];
     input.option_variable = option_variable_text(p, lengths[1]);
     p += lengths[1];
@@ -197,7 +202,7 @@ static void write_archive(const std::string &path, const uint8_t *bytes, size_t 
 // Whether the words make a -j run, read as the program reads them: the
 // ARCSIFT words come first, a word "-" is passed over, within a word a '-'
 // negates the next letter (across words too), the last format letter wins
-// and a negated one cancels the format; a letter outside 1smlvhtj makes
+// and a negated one cancels the format; a letter outside 1smlvhtjr makes
 // the run print the usage instead.
 static bool asks_for_json(const ProgramInput &input)
 {
@@ -227,7 +232,7 @@ static bool asks_for_json(const ProgramInput &input)
             }
             if (std::string("1smlvj").find(letter) != std::string::npos)
                 json = letter == 'j' && negation == 0;
-            else if (letter != 'h' && letter != 't')
+            else if (letter != 'h' && letter != 't' && letter != 'r')
                 return false;
             negation = 0;
         }

@@ -24,6 +24,12 @@ bytes, option words, ARCSIFT text, filespecs, archive bytes):
     that overrun, dates that are none, filespecs that match nothing, each
     with -j, and with ARCSIFT=-j for a -l on the command line that wins.
 
+  - damaged archives for -r (RECOVER_SEEDS and the shared corpus): copies
+    cut at half their length, with the directory zeroed, and archives made
+    to be hard for the scan of local headers (descriptors signed and not,
+    false descriptors in stored data, PK pairs, headers cut), each with -r,
+    -rv, -rl and -rj.
+
 Matcher seeds (pattern, zero byte, name): the filespecs of the cases paired
 with the names of their members, and a table of awkward patterns.
 
@@ -141,6 +147,37 @@ JSON_SEEDS = [
     ("member name=x.txt\nmember name=y.c\nend\n", [b"*.c", b"none\xff", b'q"\\']),
 ]
 
+# Archives for -r: no end record, a directory that cannot be used, data
+# descriptors, false ones, junk between members.
+RECOVER_SEEDS = [
+    TWO_MEMBERS + "end\ntruncate 60\n",
+    TWO_MEMBERS + "end\ncut_end 22\n",
+    TWO_MEMBERS + "end\ncut_end 30\n",
+    TWO_MEMBERS + "end\npatch central+0 00 00 00 00\n",
+    TWO_MEMBERS + "end\npatch central1+0 00 00 00 00\n",
+    TWO_MEMBERS + "end\npatch local1+0 00 00 00 00\nappend 40 byte=0x50\n",
+    "member name=d flags=8 method=8 data_size=12 packed_size=12\n"
+    "raw 504b0708 ddccbbaa 0c000000 1e000000\n"
+    "member name=u flags=8 packed_size=3 data=\"abc\"\nraw c2412435 03000000 03000000\n"
+    "member name=f flags=8 packed_size=12 data=\"xxxxPK\\x07\\x08PK\\x03\\x04\"\n"
+    "raw 504b0708 00000000 0c000000 0c000000\nmember name=c flags=8 data_size=30\n",
+    "raw 504b0708\nmember name=a packed_size=4 data=\"PKPK\"\nraw %s\n" % ("504b" * 60),
+    "member name=a packed_size=5\nraw 504b0304 14000000\n",
+]
+# Appended behind itself, each copy's directory unusable: the scan passes
+# one directory and goes on into the other archive.
+APPENDED_SEED = TWO_MEMBERS + "end\npatch central+0 00 00 00 00\n"
+RECOVER_OPTIONS = [[b"-r"], [b"-rv"], [b"-rl"], [b"-rj"]]
+
+
+def damaged_copies(archive):
+    """A real archive cut at half its length, and with its last quarter
+    (its directory, mostly) zeroed."""
+    yield archive[:len(archive) // 2]
+    quarter = len(archive) * 3 // 4
+    yield archive[:quarter] + bytes(len(archive) - quarter)
+
+
 # The plan byte of fuzz_program.cpp: the kind of failure in bits 7..5, the
 # countdown less one in bits 4..0 (for EXTRA_LIMITED, the longest extra
 # field loaded).
@@ -231,6 +268,22 @@ def zip64_seeds(max_len):
             yield program_seed(options, None, [], archive, max_len=max_len, plan=plan)
 
 
+def recover_seeds(max_len):
+    archives = [zipfixture.build_from_text(text)[1] for text in RECOVER_SEEDS]
+    archives.append(zipfixture.build_from_text(APPENDED_SEED)[1] * 2)
+    for archive in archives:
+        for options in RECOVER_OPTIONS:
+            yield program_seed(options, None, [], archive, max_len=max_len)
+    for path in corpus_files():
+        with open(path, "rb") as f:
+            archive = f.read(max_len * 2)
+        for copy in damaged_copies(archive):
+            # The front is what the scan reads first.
+            copy = copy[:max_len - HEADER_SIZE - 4]
+            for options in RECOVER_OPTIONS[::3]:
+                yield program_seed(options, None, [], copy, max_len=max_len)
+
+
 def corpus_files():
     corpus = os.path.join(REPO, "..", "shared", "corpus")
     for root, _, files in os.walk(corpus):
@@ -262,6 +315,9 @@ def main():
                        program_seed(words, None, [], archive, max_len=options.max_len))
             program_count += 1
     for seed in zip64_seeds(options.max_len):
+        write_seed(options.program_dir, seed)
+        program_count += 1
+    for seed in recover_seeds(options.max_len):
         write_seed(options.program_dir, seed)
         program_count += 1
     for seed in json_seeds(options.max_len):
