@@ -17,6 +17,12 @@ Writes into OUTPUT_DIRECTORY:
                 members' local_offset sits in a ZIP64 extra block.
   noend.bin     1 GiB of seeded random bytes with every occurrence of the
                 end-of-central-directory signature scrubbed.
+  cut99.zip     100,000 members in 1 GiB (seeded random data; one in ten
+                deflated with a signed data descriptor, one in fifty stored
+                with one, the others with their sizes in the local header),
+                cut at 99 % of its length: the end record and the central
+                directory are gone, and so is the end of the last members.
+                A listing with -r scans its local headers.
   inputs.env    shell assignments: the central directory's offset and size
                 of many.zip and many64.zip, for the floor program.
 """
@@ -27,6 +33,7 @@ import os
 import random
 import struct
 import sys
+import zlib
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests",
                                 "fixture"))
@@ -293,6 +300,48 @@ def write_noise(path):
             carried = block[-3:]
 
 
+CUT_MEMBERS = 100000
+CUT_DATA_MEAN = 10600  # so that the whole archive is about 1 GiB
+CUT_KEPT = 0.99
+
+
+def local_header(flags, method, crc, size, name):
+    sizes = (0, 0, 0) if flags & 8 else (crc, size, size)
+    return (zipfixture.LOCAL_SIGNATURE +
+            struct.pack("<HHHHHIIIHH", 20, flags, method, 0x4a80, 0x586e, *sizes, len(name), 0)
+            + name)
+
+
+def write_cut(path):
+    """The whole archive, written member by member, then cut."""
+    rng = random.Random(SEED + 3)
+    scrubbed = zipfixture.END_SIGNATURE[:3] + b"\x07"
+    central = []
+    with open(path, "wb") as out:
+        for index in range(CUT_MEMBERS):
+            name = b"dir%03d/file%06d.bin" % (index // 1000, index)
+            data = rng.randbytes(rng.randrange(CUT_DATA_MEAN // 2, CUT_DATA_MEAN * 3 // 2))
+            data = data.replace(zipfixture.END_SIGNATURE, scrubbed)
+            crc = zlib.crc32(data)
+            flags, method = (8, 8) if index % 10 == 0 else (8, 0) if index % 50 == 1 else (0, 0)
+            offset = out.tell()
+            out.write(local_header(flags, method, crc, len(data), name))
+            out.write(data)
+            if flags & 8:
+                out.write(b"PK\x07\x08" + struct.pack("<III", crc, len(data), len(data)))
+            central.append(zipfixture.CENTRAL_SIGNATURE + struct.pack(
+                "<BBBBHHHHIIIHHHHHII", 20, 3, 20, 0, flags, method, 0x4a80, 0x586e, crc,
+                len(data), len(data), len(name), 0, 0, 0, 0, 0x81a40000, offset) + name)
+        directory_offset = out.tell()
+        for header in central:
+            out.write(header)
+        directory_size = out.tell() - directory_offset
+        # Cut away below with the directory: its counts need not fit.
+        out.write(zipfixture.END_SIGNATURE + struct.pack(
+            "<HHHHIIH", 0, 0, 0xFFFF, 0xFFFF, directory_size, directory_offset, 0))
+        out.truncate(int(out.tell() * CUT_KEPT))
+
+
 def main():
     if len(sys.argv) != 2:
         raise SystemExit("usage: make_inputs.py OUTPUT_DIRECTORY")
@@ -303,6 +352,7 @@ def main():
     write_one(os.path.join(target, "one.zip"))
     write_comment(os.path.join(target, "comment.zip"))
     write_noise(os.path.join(target, "noend.bin"))
+    write_cut(os.path.join(target, "cut99.zip"))
     with open(os.path.join(target, "inputs.env"), "w") as env:
         env.write("MANY_DIRECTORY_OFFSET=%d\nMANY_DIRECTORY_SIZE=%d\n"
                   "MANY64_DIRECTORY_OFFSET=%d\nMANY64_DIRECTORY_SIZE=%d\n"
