@@ -169,9 +169,10 @@ static int recover_without_end_record(ArchiveInput *in, const ListingOptions *op
                   {"entries", directory.entries, nullptr},
                   {"last_header_cut", 0,
                    directory.last_header_cut ? diagnostic_true : diagnostic_false}},
-                 "\nerror:  end-of-central-dir record missing; the central directory of %lu "
-                 "entries at offset %ld reaches the end of the file%s\n",
-                 (unsigned long)directory.entries, as_long(directory.offset),
+                 "\nerror:  end-of-central-dir record missing; the central directory of %" PRIu64
+                 " "
+                 "entries at offset %" PRId64 " reaches the end of the file%s\n",
+                 directory.entries, directory.offset,
                  directory.last_header_cut ? "; its last header is cut" : "");
         printers->recovered_archive(in, &directory.entries, options);
         EndCentralRecord end = {};

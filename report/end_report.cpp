@@ -111,11 +111,11 @@ void report_recovered_header(const ArchiveInput *in, const uint64_t *entries,
         print_header_line(in, &end);
     } else if (strlen(in->archive_name) <= SHORT_NAME_LIMIT) {
         // The count is not known until the scan has ended.
-        out_printf("Archive:  %s   %ld bytes   listed from local headers\n", in->archive_name,
-                   as_long(in->archive_size));
+        out_printf("Archive:  %s   %" PRId64 " bytes   listed from local headers\n",
+                   in->archive_name, (in->archive_size));
     } else {
-        out_printf("Archive:  %s   %ld   listed from local headers\n", in->archive_name,
-                   as_long(in->archive_size));
+        out_printf("Archive:  %s   %" PRId64 "   listed from local headers\n", in->archive_name,
+                   (in->archive_size));
     }
 }
 

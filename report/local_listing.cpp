@@ -3,6 +3,8 @@
 // off by blank lines where the scan meets its cause.
 #include "report/local_listing.h"
 
+#include <cinttypes>
+
 #include "archive/diagnostic.h"
 #include "archive/display_text.h"
 #include "archive/exact_count.h"
@@ -74,7 +76,7 @@ static void report_cut(LocalListing *listing, const LocalMember *member)
                   {"offset", member->offset, nullptr},
                   {"present", 0, nullptr},
                   {"expected", 0, diagnostic_null}},
-                 "error:  the local header at offset %ld is cut short\n", as_long(member->offset));
+                 "error:  the local header at offset %" PRId64 " is cut short\n", member->offset);
         return;
     }
     const char *name = displayed_name(member->name, err_is_terminal, shown_name);
@@ -84,19 +86,20 @@ static void report_cut(LocalListing *listing, const LocalMember *member)
                   {"offset", member->offset, nullptr},
                   {"present", member->data_present, nullptr},
                   {"expected", member->packed_size, nullptr}},
-                 "error:  %s (local header at offset %ld) is cut short: %ld of %lu data bytes "
+                 "error:  %s (local header at offset %" PRId64 ") is cut short: %" PRId64
+                 " of %" PRIu64 " data bytes "
                  "present\n",
-                 name, as_long(member->offset), as_long(member->data_present),
-                 (unsigned long)member->packed_size);
+                 name, member->offset, member->data_present, member->packed_size);
     else
         diagnose("member_cut", RESULT_ERROR,
                  {{"index", member->index, nullptr},
                   {"offset", member->offset, nullptr},
                   {"present", member->data_present, nullptr},
                   {"expected", 0, diagnostic_null}},
-                 "error:  %s (local header at offset %ld) is cut short: %ld data bytes present, "
+                 "error:  %s (local header at offset %" PRId64 ") is cut short: %" PRId64
+                 " data bytes present, "
                  "sizes unknown\n",
-                 name, as_long(member->offset), as_long(member->data_present));
+                 name, member->offset, member->data_present);
 }
 
 static void take_member(LocalListing *listing, const LocalMember *member)
@@ -118,9 +121,10 @@ static void take_directory(LocalListing *listing, const ScanEvent *event)
              {{"offset", event->offset, nullptr},
               {"entries", event->entries, nullptr},
               {"members", event->members, nullptr}},
-             "\nwarning:  the central directory at offset %ld holds %lu entries; the local "
-             "headers before it, %lu\n",
-             as_long(event->offset), (unsigned long)event->entries, (unsigned long)event->members);
+             "\nwarning:  the central directory at offset %" PRId64 " holds %" PRIu64
+             " entries; the local "
+             "headers before it, %" PRIu64 "\n",
+             event->offset, event->entries, event->members);
     listing->rc = worse(listing->rc, RESULT_WARNING);
 }
 
@@ -134,8 +138,8 @@ static void take_event(void *context, const ScanEvent *event)
     case SCAN_SKIPPED:
         diagnose("bytes_skipped", RESULT_WARNING,
                  {{"offset", event->offset, nullptr}, {"bytes", event->bytes, nullptr}},
-                 "\nwarning:  %ld bytes at offset %ld belong to no member\n", as_long(event->bytes),
-                 as_long(event->offset));
+                 "\nwarning:  %" PRId64 " bytes at offset %" PRId64 " belong to no member\n",
+                 event->bytes, event->offset);
         listing->rc = worse(listing->rc, RESULT_WARNING);
         break;
     case SCAN_DIRECTORY:
@@ -143,14 +147,14 @@ static void take_event(void *context, const ScanEvent *event)
         break;
     case SCAN_ANOTHER_ARCHIVE:
         diagnose("another_archive", RESULT_WARNING, {{"offset", event->offset, nullptr}},
-                 "\nwarning:  another archive begins at offset %ld\n", as_long(event->offset));
+                 "\nwarning:  another archive begins at offset %" PRId64 "\n", event->offset);
         listing->rc = worse(listing->rc, RESULT_WARNING);
         break;
     case SCAN_NO_DIRECTORY:
         diagnose("no_directory_after_members", RESULT_ERROR, {{"offset", event->offset, nullptr}},
                  "\nerror:  no central directory after the last member (the file ends at "
-                 "offset %ld)\n",
-                 as_long(event->offset));
+                 "offset %" PRId64 ")\n",
+                 event->offset);
         listing->rc = worse(listing->rc, RESULT_ERROR);
         break;
     }

@@ -6,6 +6,7 @@
 // at most once, and that its work stays linear on crafted worst cases.
 #include "archive/local_scan.h"
 
+#include <cinttypes>
 #include <cstdint>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -172,13 +173,13 @@ void record_event(void *context, const ScanEvent *event)
     switch (event->kind) {
     case SCAN_MEMBER: {
         const LocalMember *m = event->member;
-        snprintf(line, sizeof line, "member %s at %ld data %ld+%ld", m->name, (long)m->offset,
-                 (long)m->data_offset, (long)m->data_present);
+        snprintf(line, sizeof line, "member %s at %" PRId64 " data %" PRId64 "+%" PRId64, m->name,
+                 m->offset, m->data_offset, m->data_present);
         *log += line;
         if (m->sizes_known) {
             static const char *const origin[] = {"header", "zip64", "descriptor", "?"};
-            snprintf(line, sizeof line, " sizes %lu/%lu from %s", (unsigned long)m->packed_size,
-                     (unsigned long)m->unpacked_size, origin[m->sizes_from]);
+            snprintf(line, sizeof line, " sizes %" PRIu64 "/%" PRIu64 " from %s", m->packed_size,
+                     m->unpacked_size, origin[m->sizes_from]);
             *log += line;
         }
         if (m->crc_known) {
@@ -186,9 +187,9 @@ void record_event(void *context, const ScanEvent *event)
             *log += line;
         }
         if (m->has_descriptor) {
-            snprintf(line, sizeof line, " descriptor %s%u at %ld",
+            snprintf(line, sizeof line, " descriptor %s%u at %" PRId64,
                      m->descriptor.is_signed ? "signed " : "unsigned ", m->descriptor.width,
-                     (long)m->descriptor.offset);
+                     m->descriptor.offset);
             *log += line;
         }
         if (m->cut)
@@ -199,18 +200,19 @@ void record_event(void *context, const ScanEvent *event)
         return;
     }
     case SCAN_SKIPPED:
-        snprintf(line, sizeof line, "skipped %ld at %ld\n", (long)event->bytes,
-                 (long)event->offset);
+        snprintf(line, sizeof line, "skipped %" PRId64 " at %" PRId64 "\n", event->bytes,
+                 event->offset);
         break;
     case SCAN_DIRECTORY:
-        snprintf(line, sizeof line, "directory at %ld: %lu entries, %lu members\n",
-                 (long)event->offset, (unsigned long)event->entries, (unsigned long)event->members);
+        snprintf(line, sizeof line,
+                 "directory at %" PRId64 ": %" PRIu64 " entries, %" PRIu64 " members\n",
+                 event->offset, event->entries, event->members);
         break;
     case SCAN_ANOTHER_ARCHIVE:
-        snprintf(line, sizeof line, "another archive at %ld\n", (long)event->offset);
+        snprintf(line, sizeof line, "another archive at %" PRId64 "\n", event->offset);
         break;
     case SCAN_NO_DIRECTORY:
-        snprintf(line, sizeof line, "no directory, end at %ld\n", (long)event->offset);
+        snprintf(line, sizeof line, "no directory, end at %" PRId64 "\n", event->offset);
         break;
     }
     *log += line;
