@@ -478,7 +478,17 @@ def execute_on_terminal(run, options):
     os.close(master)
     if process.poll() is None:
         process.kill()
-    return process.wait(), b"".join(chunks)
+    return process.wait(), without_search_status(b"".join(chunks))
+
+
+# A search that outlasts a second, as on a loaded machine, shows its
+# status line on a terminal and blanks it again before anything else.
+SEARCH_STATUS = re.compile(
+    rb"(?:\rarcsift:  searching [^\r\n]* for an end-of-central-directory record: \d+% *)+\r +\r")
+
+
+def without_search_status(shown):
+    return SEARCH_STATUS.sub(b"", shown)
 
 
 def check_run(run, quiet):
