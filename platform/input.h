@@ -17,6 +17,10 @@ struct PlatformFaults {
     // the file itself is never written.
     int shrink_after_reads;
     int64_t shrink_to_size;
+    // The copy of a pipe: creating its temporary file fails (EACCES), or
+    // one of its writes does (ENOSPC, as on a full disk).
+    int temporary_fails_at = 0;
+    int copy_write_fails_at = 0;
 };
 extern PlatformFaults platform_faults;
 
@@ -29,9 +33,46 @@ struct PathStatus {
 bool platform_stat(const char *path, PathStatus *status);
 
 // Opens path read-only, binary; every read is a positioned read of the
-// reader's own block. A FIFO or device opens without waiting for a writer. Returns nullptr
+// reader's own block. A device opens without waiting for a carrier; a FIFO
+// waits for a writer, as any reader of one does. Returns nullptr
 // when it cannot be opened.
 FILE *platform_open(const char *path);
+
+// Standard input, opened as platform_open opens a path (a descriptor of its
+// own, so closing it leaves standard input alone). nullptr when it is closed.
+FILE *platform_open_standard_input(void);
+
+// The size of the open file, -1 when it cannot be told.
+int64_t platform_file_size(FILE *file);
+
+// Where temporary files go: $TMPDIR when set and not empty, else /tmp.
+const char *platform_temporary_directory(void);
+
+// Copies what source delivers, up to its end, into a file created in
+// directory and unlinked at once, so nothing is left behind whatever
+// happens; source is closed. Returns the copy, open for reading like a file
+// of platform_open, with *size its length; nullptr with errno set when the
+// file cannot be created or a read or write fails. The bytes are read once,
+// in order, in large pieces, through a buffer of fixed size.
+FILE *platform_copy_to_temporary(FILE *source, const char *directory, int64_t *size);
+
+// Several files read as one: the parts of a split archive (disk k of
+// NAME.zip is NAME.z01 for k = 0, NAME.z02 for k = 1, ..., in the case of
+// the given extension, and the last disk is the file itself), or numbered
+// volumes (NAME.001, NAME.002, ... as long as they exist). Once joined,
+// every read of file sees the parts laid end to end, from position 0 on;
+// one part is open at a time besides file, and nothing is kept per part.
+//
+// Joins disks first_disk to last_disk - 1 of the split archive name, open
+// as file, in front of it. Returns false, leaving file alone, when a part
+// is missing or the name does not end in .zip; else true, with *front_size
+// the bytes of the parts in front of file.
+bool platform_join_split_parts(FILE *file, const char *name, uint32_t first_disk,
+                               uint32_t last_disk, int64_t *front_size);
+// Joins NAME.002 and the volumes after it behind file, open as NAME.001.
+// Returns false, leaving file alone, when the name does not end in .001 or
+// NAME.002 does not exist; else true, with *joined_size the total.
+bool platform_join_volumes(FILE *file, const char *name, int64_t *joined_size);
 
 // Reads up to count bytes from the absolute position; returns the count
 // delivered, less only at the end of the file or on a read error (0 when
