@@ -37,3 +37,11 @@ void diagnose_quietly(const char *kind, int exit_code, const char *message)
     Diagnostic diagnostic = {kind, exit_code, nullptr, 0, message};
     diagnostic_sink(&diagnostic);
 }
+
+bool recovery_hint_on = false;
+
+void hint_recovery(void)
+{
+    if (recovery_hint_on)
+        err_printf("  (arcsift -r lists the members found in the file)\n");
+}

@@ -51,6 +51,7 @@ static int report_not_found(const ArchiveInput *in)
         "     latter case the central directory and zipfile comment will be found on\n"
         "     the last disk(s) of this archive.\n",
         in->archive_name);
+    hint_recovery();
     return RESULT_ERROR;
 }
 

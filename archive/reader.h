@@ -13,6 +13,7 @@ enum {
 
 struct ArchiveInput {
     const char *archive_name;
+    bool standard_input; // the archive is read from standard input ("-")
     FILE *handle;
     int64_t archive_size;
     uint8_t *buffer;       // BLOCK_SIZE bytes, then the carry area

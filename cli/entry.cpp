@@ -40,6 +40,7 @@ void reset_run_state(void)
     platform_faults = PlatformFaults{};
     out_is_terminal = false;
     err_is_terminal = false;
+    recovery_hint_on = false;
     assemble_signatures();
 }
 
@@ -88,10 +89,17 @@ static int run_command(int argc, char **argv)
         return print_usage(parsed.invalid);
     const FormatPrinters *printers = format_printers(listing_options.format);
     diagnostic_sink = printers->diagnostic;
+    recovery_hint_on = err_is_terminal && printers->recovery_hint;
     int64_t size = 0;
-    rc = resolve_archive_name(argv[parsed.archive_index], &archive_input.archive_name, &size);
-    if (rc != RESULT_OK)
-        return rc;
+    if (parsed.standard_input) {
+        // Its size is known once it is open.
+        archive_input.archive_name = argv[parsed.archive_index];
+        archive_input.standard_input = true;
+    } else {
+        rc = resolve_archive_name(argv[parsed.archive_index], &archive_input.archive_name, &size);
+        if (rc != RESULT_OK)
+            return rc;
+    }
     archive_input.archive_size = size;
     choose_offset_width(size);
     rc = allocate_buffers();

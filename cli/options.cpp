@@ -16,6 +16,9 @@ ListingOptions listing_options;
 
 static char *merged_text = nullptr;
 static char **merged_vector = nullptr;
+// The words merged from the variable, which stand at 1 to this count: a
+// lone "-" among them is no archive name.
+static int merged_word_count = 0;
 static char *resolved_name = nullptr;
 // A name that fits, ".zip" and its zero included, is extended here: finding
 // the archive then allocates nothing, so a missing archive is reported as
@@ -71,6 +74,7 @@ int merge_option_variable(int *count, char ***vector, const char *variable)
     merged_vector[out] = nullptr;
     *count += words;
     *vector = merged_vector;
+    merged_word_count = words;
     return RESULT_OK;
 }
 
@@ -80,6 +84,7 @@ void release_merged_arguments(void)
     platform_free(merged_vector);
     merged_text = nullptr;
     merged_vector = nullptr;
+    merged_word_count = 0;
 }
 
 enum FormatState { STATE_UNSET = -1, STATE_CANCELLED = -2 };
@@ -190,10 +195,17 @@ static void settle_listing(const OptionState *state, bool filespecs_given)
 ParsedCommand parse_options(int count, char **vector)
 {
     OptionState state = {STATE_UNSET, false, CHOICE_NONE, CHOICE_NONE, false, 0, false};
-    ParsedCommand parsed = {0, false};
+    ParsedCommand parsed = {0, false, false};
     int index = 1;
-    for (; index < count && vector[index][0] == '-'; ++index)
+    for (; index < count && vector[index][0] == '-'; ++index) {
+        // A lone "-" where a file is named means standard input, as for
+        // every tool that reads a file.
+        if (strcmp(vector[index], "-") == 0 && index > merged_word_count) {
+            parsed.standard_input = true;
+            break;
+        }
         read_option_word(&state, vector[index]);
+    }
     parsed.invalid = state.invalid;
     if (index >= count)
         return parsed;

@@ -21,8 +21,9 @@ int count_option_words(const char *text);
 void release_merged_arguments(void);
 
 struct ParsedCommand {
-    int archive_index; // index of the archive name in the vector, 0 if none
-    bool invalid;      // an option character outside 1smlvhtjr was seen
+    int archive_index;   // index of the archive name in the vector, 0 if none
+    bool invalid;        // an option character outside 1smlvhtjr was seen
+    bool standard_input; // the archive named is a lone "-" of the command line
 };
 
 // Reads the option words into listing_options (filespecs point into vector).

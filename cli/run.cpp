@@ -6,10 +6,14 @@
 #include <cinttypes>
 #include <cstring>
 
+#include "archive/comment_end_record.h"
 #include "archive/diagnostic.h"
 #include "archive/directory_search.h"
+#include "archive/display_text.h"
 #include "archive/end_locator.h"
+#include "archive/field_reader.h"
 #include "archive/layout.h"
+#include "archive/member_walk.h"
 #include "archive/offsets.h"
 #include "archive/reader.h"
 #include "archive/zip64_end.h"
@@ -20,24 +24,49 @@
 #include "report/walk.h"
 #include "report/zip64_warnings.h"
 
-// The end record can only be found from the end of the file: a pipe is
-// refused with its reason rather than searched in vain.
+// The end record can only be found from the end of the file: what can
+// only be read in order (a pipe, a FIFO, a terminal) is copied to a
+// temporary file first and listed from there, as the same bytes in a file.
+static int copy_stream(ArchiveInput *in)
+{
+    const char *directory = platform_temporary_directory();
+    int64_t size = 0;
+    FILE *copy = platform_copy_to_temporary(in->handle, directory, &size);
+    in->handle = copy;
+    if (copy == nullptr) {
+        const char *reason = platform_error_text(errno);
+        diagnose("copy_failed", RESULT_NOT_FOUND, {{"directory", 0, directory}},
+                 "error:  zipfile [ %s ] is not a regular file and could not be copied to %s: "
+                 "%s\n",
+                 in->archive_name, directory, reason);
+        return RESULT_NOT_FOUND;
+    }
+    in->archive_size = size;
+    choose_offset_width(size);
+    return RESULT_OK;
+}
+
 static int open_archive(ArchiveInput *in)
 {
-    in->handle = platform_open(in->archive_name);
+    in->handle =
+        in->standard_input ? platform_open_standard_input() : platform_open(in->archive_name);
     if (in->handle == nullptr) {
         const char *reason = platform_error_text(errno);
         diagnose("cannot_open", RESULT_NOT_FOUND, {}, "error:  can't open zipfile [ %s ]: %s\n",
                  in->archive_name, reason);
         return RESULT_NOT_FOUND;
     }
-    if (!platform_is_positionable(in->handle)) {
-        diagnose("not_positionable", RESULT_NOT_FOUND, {},
-                 "error:  zipfile [ %s ] is not a regular file: it cannot be read backwards\n",
-                 in->archive_name);
-        platform_close(in->handle);
-        in->handle = nullptr;
-        return RESULT_NOT_FOUND;
+    if (!platform_is_positionable(in->handle))
+        return copy_stream(in);
+    int64_t joined_size = 0;
+    if (platform_join_volumes(in->handle, in->archive_name, &joined_size)) {
+        in->archive_size = joined_size;
+        choose_offset_width(joined_size);
+    }
+    if (in->standard_input) {
+        int64_t size = platform_file_size(in->handle);
+        in->archive_size = size > 0 ? size : 0;
+        choose_offset_width(in->archive_size);
     }
     return RESULT_OK;
 }
@@ -108,6 +137,7 @@ static int find_central_directory(ArchiveInput *in, const EndCentralRecord *end)
                  {{"directory_offset", end->directory_offset, nullptr}},
                  "error:  start of central directory not found; zipfile corrupt.\n%s",
                  transfer_hint);
+        hint_recovery();
         return RESULT_SEVERE;
     }
     int64_t too_long = sub_offsets(0, remembered);
@@ -117,6 +147,31 @@ static int find_central_directory(ArchiveInput *in, const EndCentralRecord *end)
              "        Compensating...\n\n",
              too_long);
     return RESULT_ERROR;
+}
+
+// A cut copy of an archive that stores another archive ends with the
+// stored one's end record: it implies bytes in front, and the outer
+// archive's members follow it. Only then are the local headers walked, to
+// see whether a member's data holds the record. True after the message.
+static bool record_inside_member(const ArchiveInput *in, const EndCentralRecord *end)
+{
+    int64_t after_comment = end->end_record_offset + END_RECORD_SIZE + end->comment_length;
+    int64_t member_offset = 0;
+    if (sub_offsets(end->found_offset, end->expected_offset) <= 0 ||
+        after_comment >= in->archive_size ||
+        !find_member_holding(in, end->end_record_offset, &member_offset))
+        return false;
+    static char shown_name[NAME_CAPACITY];
+    diagnose(
+        "end_record_inside_member", RESULT_ERROR,
+        {{"offset", end->end_record_offset, nullptr}, {"member_offset", member_offset, nullptr}},
+        "\nerror:  the end-of-central-dir record at offset %" PRId64 " lies inside the data of %s "
+        "(local header at offset %" PRId64 ");\n"
+        "        this archive's own end-of-central-dir record is missing\n",
+        end->end_record_offset, displayed_name(entry_name, err_is_terminal, shown_name),
+        member_offset);
+    hint_recovery();
+    return true;
 }
 
 // Finds and reads the end record and, where a locator points to one, the
@@ -131,6 +186,14 @@ static int read_end_structures(ArchiveInput *in, EndCentralRecord *end,
     if (rc != RESULT_OK)
         return rc;
     end->end_record_offset = add_offsets(in->buffer_offset, in->cursor);
+    int64_t in_comment = end->end_record_offset;
+    int64_t enclosing = find_enclosing_end_record(in, in_comment);
+    if (enclosing >= 0) {
+        end->end_record_offset = enclosing;
+        rc = seek_archive(in, enclosing);
+        if (rc != RESULT_OK)
+            return rc;
+    }
     end->found_offset = end->end_record_offset;
     rc = read_end_record(in, end);
     if (rc != RESULT_OK)
@@ -138,7 +201,17 @@ static int read_end_structures(ArchiveInput *in, EndCentralRecord *end,
     rc = find_zip64_end_record(in, end);
     if (rc != RESULT_OK)
         return rc;
+    if (record_inside_member(in, end))
+        return RESULT_ERROR;
     rc = printers->archive(in, end, options);
+    if (enclosing >= 0) {
+        diagnose("comment_end_record", RESULT_WARNING,
+                 {{"offset", in_comment, nullptr}, {"outer_offset", enclosing, nullptr}},
+                 "\nwarning:  the zipfile comment at offset %" PRId64
+                 " holds an end-of-central-dir record; taken as comment text\n",
+                 in_comment);
+        rc = worse(rc, RESULT_WARNING);
+    }
     return worse(rc, report_zip64_findings(end));
 }
 
@@ -217,6 +290,24 @@ static int recover_after_directory(ArchiveInput *in, const ListingOptions *optio
     return worse(rc, finish_listing(in, state, options, printers));
 }
 
+// A split archive whose directory begins on an earlier disk: with every
+// part beside the file, the parts from that disk on are read as one file
+// in front of it, where the end record's offsets lead.
+static bool join_split_parts(ArchiveInput *in, EndCentralRecord *end)
+{
+    int64_t front = 0;
+    if (end->directory_disk > end->this_disk ||
+        !platform_join_split_parts(in->handle, in->archive_name, end->directory_disk,
+                                   end->this_disk, &front))
+        return false;
+    in->archive_size += front;
+    choose_offset_width(in->archive_size);
+    end->end_record_offset = add_offsets(end->end_record_offset, front);
+    end->found_offset = add_offsets(end->found_offset, front);
+    in->loaded = 0; // the block held is the last part's
+    return true;
+}
+
 static int run_open_archive(ArchiveInput *in, EndCentralRecord *end, const ListingOptions *options,
                             const FormatPrinters *printers)
 {
@@ -226,7 +317,7 @@ static int run_open_archive(ArchiveInput *in, EndCentralRecord *end, const Listi
         return recover_without_end_record(in, options, printers);
     if (rc > RESULT_WARNING)
         return rc;
-    if (end->directory_disk != end->this_disk) {
+    if (end->directory_disk != end->this_disk && !join_split_parts(in, end)) {
         diagnose("wrong_disk", RESULT_WRONG_DISK,
                  {{"this_disk", end->this_disk, nullptr},
                   {"directory_disk", end->directory_disk, nullptr}},

@@ -62,6 +62,10 @@ struct FormatPrinters {
                               const ListingOptions *options);
     // With -r, one selected member found from its local header.
     void (*local_member)(const LocalMember *member);
+    // On a terminal, the messages that end a listing which recovery could
+    // carry on are followed by a line naming it; not where every line of
+    // standard error stands for a record.
+    bool recovery_hint = true;
 };
 
 // The formats made of the shared pieces below alone: the names, one a

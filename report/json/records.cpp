@@ -599,4 +599,5 @@ const FormatPrinters json_format = {
     print_diagnostic,        // diagnostic
     print_recovered_record,  // recovered_archive
     json_print_local_member, // local_member
+    false,                   // recovery_hint
 };

@@ -172,6 +172,21 @@ def end_values(data, at):
     return record, True, None
 
 
+def held_in_comment(data, at):
+    """Whether the end record at at lies inside the comment of an earlier end
+    record whose comment runs to the end of the file."""
+    start = max(0, len(data) - 22 - 65535)
+    if at - 22 < start:
+        return False
+    q = data.rfind(END_SIGNATURE, start, at - 22 + 4)
+    while q >= 0:
+        comment_length, = struct.unpack_from("<H", data, q + 20)
+        if q + 22 + comment_length == len(data):
+            return True
+        q = data.rfind(END_SIGNATURE, start, q)
+    return False
+
+
 def reference_listing(path):
     """Returns (members, wide), None when the archive can be cross-checked,
     else None, reason. members is a list of (name bytes, ZipInfo); wide
@@ -187,6 +202,9 @@ def reference_listing(path):
     at = data.rfind(END_SIGNATURE)
     if at < 0 or len(data) - at < 22:
         return None, "end record cut short"
+    if held_in_comment(data, at):
+        return None, "an end record inside the archive comment (zipfile takes it, the program " \
+            "the outer one)"
     values, wide, reason = end_values(data, at)
     if values is None:
         return None, reason

@@ -79,7 +79,7 @@ ENCRYPTION_HEADER = 12
 HEADER_TOTALS_VARIANTS = (["-h", "-t", "-j"], ["-j-h-t"])
 PRE_RUN_KINDS = {"archive_not_found", "no_memory"}  # no archive record follows
 # Besides the fatal ones, the diagnostics after which the walk never starts.
-WALK_NEVER_STARTS = {"no_end_record", "empty_archive"}
+WALK_NEVER_STARTS = {"no_end_record", "end_record_inside_member", "empty_archive"}
 UNESCAPED = re.compile("[\x00-\x1f\x7f-\x9f]")
 
 schema = None
@@ -371,6 +371,8 @@ def reference_infos(path, archive):
     at = data.rfind(test_corpus.END_SIGNATURE)
     if at < 0 or len(data) - at < 22:
         return None, "end record cut short"
+    if test_corpus.held_in_comment(data, at):
+        return None, "an end record inside the archive comment"
     values, _, reason = test_corpus.end_values(data, at)
     if values is None:
         return None, reason

@@ -7,7 +7,9 @@ answered without a hang."""
 import argparse
 import os
 import pty
+import json
 import re
+import resource
 import select
 import signal
 import subprocess
@@ -242,21 +244,7 @@ NOT_FOUND = (
 
 
 def test_files_that_are_not_archives(program, workdir):
-    # Files that can only be read in order: the reason, and nothing searched.
-    os.mkfifo(os.path.join(workdir, "pipe.zip"))
-    result = run(program, ["pipe.zip"], workdir, capture_output=True)
-    check("FIFO: message", b"error:  zipfile [ pipe.zip ] is not a regular file: it cannot be "
-          b"read backwards\n", result.stderr)
-    check("FIFO: exit", 9, result.returncode)
     write_archive(workdir, SMALL)
-    with open(os.path.join(workdir, "test.zip"), "rb") as archive:
-        result = subprocess.run([program, "/dev/stdin"], cwd=workdir, input=archive.read(),
-                                env=clean_env(), timeout=20, capture_output=True)
-    check("standard input from a pipe: message", b"error:  zipfile [ /dev/stdin ] is not a "
-          b"regular file: it cannot be read backwards\n", result.stderr)
-    check("standard input from a pipe: output", b"", result.stdout)
-    check("standard input from a pipe: exit", 9, result.returncode)
-
     # An archive that cannot be opened says why.
     os.chmod(os.path.join(workdir, "test.zip"), 0)
     if os.geteuid() != 0:  # root opens it anyway
@@ -279,9 +267,195 @@ def test_files_that_are_not_archives(program, workdir):
     check("directory named like an archive: exit", 2, result.returncode)
 
 
+# Archives in pipes: a sound one, one with a warning and comments, a ZIP64
+# one, one larger than a pipe holds and than one piece of the copy, and
+# bytes that are no archive.
+PIPED_ARCHIVES = (
+    ("small", SMALL),
+    ("front and comments", 'prepend 7\nmember name=a.txt packed_size=5 comment="c"\n'
+     'end comment="the archive comment"\n'),
+    ("ZIP64", ZIP64),
+    ("3 MB in front", "prepend 3000000\n" + SMALL),
+    ("no archive", None),
+)
+# Option words in front of the archive's name, filespecs behind it.
+PIPED_FORMATS = ((["-1"], []), (["-s"], []), (["-m"], []), (["-l"], []), (["-v"], []),
+                 (["-j"], []), (["-h", "-t"], []), (["-l"], ["a.txt"]), (["-1"], ["none"]))
+PIPES = ("-", "/dev/stdin", "fifo")
+
+
+def write_piped_archive(workdir, text):
+    path = os.path.join(workdir, "test.zip")
+    if text is None:
+        with open(path, "wb") as f:
+            f.write(b"PK no archive\n" * 5000)
+    else:
+        zipfixture.write_archive(text, path)
+    return path
+
+
+def run_piped(program, words, workdir, path, how, env=None, **settings):
+    """The program on the archive at path, fed by cat through a pipe: as
+    standard input ("-" or /dev/stdin), through a FIFO named test.zip in a
+    directory of its own, or through process substitution. words: (option
+    words, filespecs)."""
+    options, filespecs = words
+    environment = clean_env()
+    environment.update(env or {})
+    common = {"env": environment, "capture_output": True, "timeout": 60}
+    common.update(settings)
+    if how == "fifo":
+        fifo_dir = os.path.join(workdir, "fifo")
+        os.makedirs(fifo_dir, exist_ok=True)
+        fifo = os.path.join(fifo_dir, "test.zip")
+        if not os.path.exists(fifo):
+            os.mkfifo(fifo)
+        writer = subprocess.Popen(["bash", "-c", 'cat "$0" > "$1"', path, fifo])
+        done = subprocess.run([program] + options + ["test.zip"] + filespecs, cwd=fifo_dir,
+                              stdin=subprocess.DEVNULL, **common)
+        writer.wait(timeout=60)
+        return done
+    if how == "substitution":
+        return subprocess.run(["bash", "-c", '"$0" "${@:2}" <(cat "$1")', program, path]
+                              + options, cwd=workdir, stdin=subprocess.DEVNULL, **common)
+    with subprocess.Popen(["cat", path], stdout=subprocess.PIPE) as cat:
+        return subprocess.run([program] + options + [how] + filespecs, cwd=workdir,
+                              stdin=cat.stdout, **common)
+
+
+def run_on_file(program, words, workdir, path, how):
+    """The same run on the archive as a file: standard input redirected from
+    it for "-" and /dev/stdin, the file test.zip for a FIFO."""
+    options, filespecs = words
+    name = "test.zip" if how == "fifo" else how
+    with open(path, "rb") as file:
+        return subprocess.run([program] + options + [name] + filespecs, cwd=workdir,
+                              env=clean_env(), stdin=file, capture_output=True, timeout=60)
+
+
+def test_pipes(program, workdir):
+    # Each pipe against the same bytes in a file under the same name: every
+    # stream byte for byte, and the exit code.
+    for label, text in PIPED_ARCHIVES:
+        path = write_piped_archive(workdir, text)
+        for words in PIPED_FORMATS:
+            for how in PIPES:
+                expected = run_on_file(program, words, workdir, path, how)
+                piped = run_piped(program, words, workdir, path, how)
+                check("pipe like a file: %s, %s, %s" % (label, " ".join(sum(words, [])), how),
+                      (expected.returncode, expected.stdout, expected.stderr),
+                      (piped.returncode, piped.stdout, piped.stderr))
+        substituted = run_piped(program, (["-1"], []), workdir, path, "substitution")
+        named = run(program, ["-1", "test.zip"], workdir, capture_output=True)
+        check("process substitution like a file: " + label,
+              (named.returncode, named.stdout), (substituted.returncode, substituted.stdout))
+    os.remove(os.path.join(workdir, "fifo", "test.zip"))
+    os.rmdir(os.path.join(workdir, "fifo"))
+
+    # Standard input closed: nothing to open.
+    result = subprocess.run(["bash", "-c", '"$0" -1 - <&-', program], cwd=workdir,
+                            env=clean_env(), capture_output=True, timeout=20)
+    check("closed standard input", (9, b"", b"error:  can't open zipfile [ - ]: " +
+                                    os.strerror(9).encode() + b"\n"),
+          (result.returncode, result.stdout, result.stderr))
+
+    test_failed_copies(program, workdir)
+
+
+COPY_FAILED = b"error:  zipfile [ %s ] is not a regular file and could not be copied to %s: %s\n"
+
+
+def ignore_file_size_limit():
+    """In the child: writes past 64 KiB fail with EFBIG instead of a signal."""
+    signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+    resource.setrlimit(resource.RLIMIT_FSIZE, (65536, 65536))
+
+
+def test_failed_copies(program, workdir):
+    path = write_piped_archive(workdir, "prepend 3000000\n" + SMALL)
+    missing = os.path.join(workdir, "no-such-directory")
+    for how, name in (("-", b"-"), ("/dev/stdin", b"/dev/stdin")):
+        result = run_piped(program, (["-l"], []), workdir, path, how, env={"TMPDIR": missing})
+        check("copy to a missing directory: " + how,
+              (9, b"", COPY_FAILED % (name, missing.encode(), os.strerror(2).encode())),
+              (result.returncode, result.stdout, result.stderr))
+    result = run_piped(program, (["-j"], []), workdir, path, "-", env={"TMPDIR": missing})
+    records = [json.loads(line) for line in result.stdout.splitlines()]
+    check("copy to a missing directory: JSON", (9, ["diagnostic", "archive"], "copy_failed",
+                                                missing, None),
+          (result.returncode, [r["type"] for r in records], records[0].get("kind"),
+           records[0].get("directory"), records[1].get("entries")))
+
+    # The copy fails part way, as on a full disk: a file may not grow past
+    # 64 KiB.
+    result = run_piped(program, (["-l"], []), workdir, path, "-", env={"TMPDIR": workdir},
+                       preexec_fn=ignore_file_size_limit)
+    check("copy that fails part way",
+          (9, b"", COPY_FAILED % (b"-", workdir.encode(), os.strerror(27).encode())),
+          (result.returncode, result.stdout, result.stderr))
+    check("copy that fails part way: nothing left behind", ["test.zip"], os.listdir(workdir))
+
+    if os.geteuid() != 0:  # root writes anywhere
+        locked = os.path.join(workdir, "locked")
+        os.mkdir(locked, 0o500)
+        result = run_piped(program, (["-l"], []), workdir, path, "-", env={"TMPDIR": locked})
+        check("copy to a directory without permission",
+              (9, b"", COPY_FAILED % (b"-", locked.encode(), os.strerror(13).encode())),
+              (result.returncode, result.stdout, result.stderr))
+
+
 def run_with_terminal_errors(program, args, workdir):
     """Standard error on a raw pseudo-terminal, standard output in a pipe."""
     return run_with_a_terminal(program, args, workdir, "stderr", wait=60)
+
+
+RECOVERY_HINT = b"  (arcsift -r lists the members found in the file)\n"
+NO_DIRECTORY = (b"error:  start of central directory not found; zipfile corrupt.\n"
+                b"  (please check that you have transferred or created the zipfile in the\n"
+                b"  appropriate BINARY mode and that you have compiled unsheaf properly)\n")
+
+
+def nested_cut_archive():
+    """A stored archive inside another whose own end is cut off: the inner
+    end record is the last in the file, and b.txt follows it. Returns the
+    description and the message it gives."""
+    _, inner = zipfixture.build_from_text("member name=a.txt packed_size=5\nend\n")
+    text = ('member name=inner.zip packed_size=%d data="%s"\nmember name=b.txt packed_size=4\n'
+            'end\ncut_end 30\n' % (len(inner), escaped(inner)))
+    inner_end = 30 + len("inner.zip") + inner.rfind(b"PK\x05\x06")
+    return text, (b"\nerror:  the end-of-central-dir record at offset %d lies inside the data of "
+                  b"inner.zip (local header at offset 0);\n"
+                  b"        this archive's own end-of-central-dir record is missing\n" % inner_end)
+
+
+EXTRA_16 = (b"\nwarning:  extra 16 bytes at beginning or within zipfile\n"
+            b"          (attempting to process anyway)\n\n")
+HINTED = (
+    ("no end record", "member name=a.txt packed_size=5\ncut_end 22\n",
+     (NOT_FOUND % "test.zip").encode(), 2),
+    ("no central directory", "prepend 16\nmember name=a.txt packed_size=5\nend\n"
+     "patch central+0 00 00 00 00\n", EXTRA_16 + NO_DIRECTORY, 3),
+)
+
+
+def test_recovery_hint(program, workdir):
+    # On a terminal the hint follows each message that ends a listing which
+    # recovery could carry on; a pipe, and the JSON listing, never get it.
+    for label, text, message, code in HINTED + (
+            ("end record inside a member",) + nested_cut_archive() + (2,),):
+        write_archive(workdir, text)
+        shown, out, shown_code = run_with_terminal_errors(program, ["test.zip"], workdir)
+        check("hint on a terminal: " + label, (message + RECOVERY_HINT, code),
+              (shown, shown_code))
+        piped = run(program, ["test.zip"], workdir, capture_output=True)
+        check("no hint into a pipe: " + label, (message, code), (piped.stderr, piped.returncode))
+        shown, _, _ = run_with_terminal_errors(program, ["-j", "test.zip"], workdir)
+        check("no hint with -j: " + label, False, RECOVERY_HINT in shown)
+    # A listing that goes on gets none.
+    write_archive(workdir, "prepend 7\n" + SMALL)
+    shown, out, shown_code = run_with_terminal_errors(program, ["-1", "test.zip"], workdir)
+    check("no hint for a warning", (False, b"a.txt\n", 1),
+          (RECOVERY_HINT in shown, out, shown_code))
 
 
 PROGRESS_LINE = rb"\rarcsift:  searching no\?end\.zip for an end-of-central-directory record: \d+%"
@@ -316,7 +490,8 @@ def test_search_progress(program, workdir):
               percents == sorted(percents) and percents[-1] <= 100)
         check("progress: the blanks cover the longest line", max(map(len, lines)),
               len(found.group(2)))
-        check("progress: the usual message follows", message, found.group(3))
+        check("progress: the usual message and the hint follow", message + RECOVERY_HINT,
+              found.group(3))
     check("progress: standard output", b"", out)
     check("progress: exit", 2, code)
 
@@ -331,7 +506,8 @@ def main():
     parser.add_argument("--program", required=True)
     program = os.path.abspath(parser.parse_args().program)
     for test in (test_terminal_safety, test_write_errors, test_broken_pipe,
-                 test_files_that_are_not_archives, test_search_progress):
+                 test_files_that_are_not_archives, test_pipes, test_recovery_hint,
+                 test_search_progress):
         with tempfile.TemporaryDirectory() as workdir:
             test(program, workdir)
     print("streams: %s" % ("ok" if not failures else "%d failures" % len(failures)))

@@ -112,6 +112,32 @@ TEST_F(MergeOptionVariable, PutsTheWordsAheadOfTheCommandLine)
     }
 }
 
+// In ARCSIFT a lone "-" is passed over as ever: only the command line
+// names standard input with it.
+TEST_F(MergeOptionVariable, LoneHyphenOfTheVariableNamesNoArchive)
+{
+    setenv("ARCSIFT", "-l -", 1);
+    Arguments arguments({"-", "x"});
+    int count = arguments.count();
+    char **vector = arguments.vector();
+    ASSERT_EQ(merge_option_variable(&count, &vector, "ARCSIFT"), 0);
+    ParsedCommand parsed = parse_options(count, vector);
+    EXPECT_EQ(parsed.archive_index, 3);
+    EXPECT_TRUE(parsed.standard_input);
+    EXPECT_EQ(listing_options.format, FORMAT_LONG);
+    EXPECT_EQ(listing_options.filespec_count, 1);
+    release_merged_arguments();
+
+    Arguments named({"a.zip"});
+    count = named.count();
+    vector = named.vector();
+    ASSERT_EQ(merge_option_variable(&count, &vector, "ARCSIFT"), 0);
+    parsed = parse_options(count, vector);
+    EXPECT_EQ(parsed.archive_index, 3);
+    EXPECT_FALSE(parsed.standard_input);
+    release_merged_arguments();
+}
+
 // The expected listing state; checked only when the command is valid and
 // names an archive.
 struct ParseCase {
@@ -145,10 +171,11 @@ const ParseCase parse_cases[] = {
     {{"---l", "a.zip"}, FORMAT_SHORT, true, true, 0, 2, false}, // never toggles back
     {{"-1", "--1", "a.zip"}, FORMAT_SHORT, true, true, 0, 3, false},
     {{"-l-", "-h", "a.zip"}, FORMAT_LONG, false, true, 0, 3, false}, // carried to -h
-    {{"-l", "-", "-h", "a.zip"}, FORMAT_LONG, true, true, 0, 4, false},
-    {{"-l-", "a.zip"}, FORMAT_LONG, true, true, 0, 2, false},     // dropped at the archive
-    {{"-", "-l", "a.zip"}, FORMAT_LONG, true, true, 0, 3, false}, // "-" alone: no hyphen counted
-    {{"--", "l"}, FORMAT_SHORT, true, true, 0, 2, false},         // "l" is the archive name
+    // A lone "-" names standard input: the words behind it are filespecs.
+    {{"-l", "-", "-h", "a.zip"}, FORMAT_LONG, false, false, 2, 2, false},
+    {{"-l-", "a.zip"}, FORMAT_LONG, true, true, 0, 2, false}, // dropped at the archive
+    {{"-", "-l", "a.zip"}, FORMAT_SHORT, false, false, 2, 1, false},
+    {{"--", "l"}, FORMAT_SHORT, true, true, 0, 2, false}, // "l" is the archive name
     {{"--h", "a.zip"}, FORMAT_SHORT, false, true, 0, 2, false},
     {{"--t", "a.zip"}, FORMAT_SHORT, true, false, 0, 2, false},
     {{"--h", "--t", "a.zip"}, FORMAT_SHORT, false, false, 0, 3, false},
@@ -176,7 +203,9 @@ const ParseCase parse_cases[] = {
     {{"-h", "-v", "a.zip"}, FORMAT_VERBOSE, true, false, 0, 3, false},
     {{"-v", "a.zip", "x"}, FORMAT_VERBOSE, true, false, 1, 2, false},
     // Where the options end.
-    {{"-", "a.zip"}, FORMAT_SHORT, true, true, 0, 2, false},
+    {{"-", "a.zip"}, FORMAT_SHORT, false, false, 1, 1, false},
+    {{"-l", "-"}, FORMAT_LONG, true, true, 0, 2, false},
+    {{"-l", "a.zip", "-"}, FORMAT_LONG, false, false, 1, 2, false}, // a filespec there
     {{"a.zip", "-l"}, FORMAT_SHORT, false, false, 1, 1, false},
     {{"a.zip", "-x"}, FORMAT_SHORT, false, false, 1, 1, false},
     {{"-l", "a.zip", "-v", "--"}, FORMAT_LONG, false, false, 2, 2, false},
@@ -184,7 +213,6 @@ const ParseCase parse_cases[] = {
     // No archive name.
     {{}, FORMAT_SHORT, false, false, 0, 0, false},
     {{"-v"}, FORMAT_SHORT, false, false, 0, 0, false},
-    {{"-l", "-"}, FORMAT_SHORT, false, false, 0, 0, false},
     // Invalid characters.
     {{"-L", "a.zip"}, FORMAT_SHORT, false, false, 0, 2, true},
     {{"-2", "a.zip"}, FORMAT_SHORT, false, false, 0, 2, true},
@@ -222,6 +250,8 @@ TEST(ParseOptions, ReadsEveryRuleOfTheOptionLetters)
         ParsedCommand parsed = parse_options(arguments.count(), arguments.vector());
         EXPECT_EQ(parsed.archive_index, c.archive_index);
         EXPECT_EQ(parsed.invalid, c.invalid);
+        EXPECT_EQ(parsed.standard_input,
+                  c.archive_index > 0 && c.words[(size_t)c.archive_index - 1] == "-");
         if (c.invalid || c.archive_index == 0)
             continue;
         EXPECT_EQ(listing_options.format, c.format);
