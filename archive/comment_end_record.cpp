@@ -17,8 +17,9 @@ enum {
     ZIP64_DIRECTORY_SIZE_AT = 40,
 };
 
-// The bytes a comment can hold in front of the found record.
-static uint8_t area[COMMENT_REACH];
+// The search reads a piece at a time, from the found record backwards;
+// each piece holds the whole record of every candidate that starts in it.
+enum { PIECE = 4096 };
 
 static bool signature_at(const ArchiveInput *in, int64_t position, const uint8_t *signature)
 {
@@ -72,29 +73,33 @@ int64_t find_enclosing_end_record(const ArchiveInput *in, int64_t found_offset)
 {
     int64_t lowest = in->archive_size - END_RECORD_SIZE - COMMENT_REACH;
     int64_t start = lowest > 0 ? lowest : 0;
-    if (found_offset - start < END_RECORD_SIZE)
-        return -1;
-    size_t length = (size_t)(found_offset - start);
-    if (platform_read_at(in->handle, start, area, length) != length)
-        return -1;
     int64_t chosen = found_offset;
-    // Only a record whose 22 bytes lie in front of the one chosen so far
-    // can hold it in its comment.
-    size_t span = length - END_RECORD_SIZE + 1;
-    while (span > 0) {
-        const void *lead = memrchr(area, end_signature[0], span);
-        if (lead == nullptr)
-            break;
-        size_t index = (size_t)((const uint8_t *)lead - area);
-        span = index;
-        const uint8_t *record = area + index;
-        int64_t position = start + (int64_t)index;
-        if (memcmp(record, end_signature, SIGNATURE_SIZE) != 0 ||
-            position + END_RECORD_SIZE > chosen)
-            continue;
-        int64_t comment_end = position + END_RECORD_SIZE + get_u16_le(record + COMMENT_LENGTH_AT);
-        if (comment_end == in->archive_size && directory_in_place(in, record, position))
-            chosen = position;
+    uint8_t piece[PIECE + END_RECORD_SIZE];
+    // Candidates start in [start, found_offset - 22]; only a record whose
+    // 22 bytes lie in front of the one chosen so far can hold it.
+    for (int64_t high = found_offset - END_RECORD_SIZE + 1; high > start;) {
+        int64_t low = high - PIECE > start ? high - PIECE : start;
+        size_t length = (size_t)(high - low) + END_RECORD_SIZE - 1;
+        if (platform_read_at(in->handle, low, piece, length) != length)
+            return -1;
+        size_t span = (size_t)(high - low);
+        while (span > 0) {
+            const void *lead = memrchr(piece, end_signature[0], span);
+            if (lead == nullptr)
+                break;
+            size_t index = (size_t)((const uint8_t *)lead - piece);
+            span = index;
+            const uint8_t *record = piece + index;
+            int64_t position = low + (int64_t)index;
+            if (memcmp(record, end_signature, SIGNATURE_SIZE) != 0 ||
+                position + END_RECORD_SIZE > chosen)
+                continue;
+            int64_t comment_end =
+                position + END_RECORD_SIZE + get_u16_le(record + COMMENT_LENGTH_AT);
+            if (comment_end == in->archive_size && directory_in_place(in, record, position))
+                chosen = position;
+        }
+        high = low;
     }
     return chosen == found_offset ? -1 : chosen;
 }
