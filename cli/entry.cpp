@@ -89,7 +89,8 @@ static int run_command(int argc, char **argv)
         return print_usage(parsed.invalid);
     const FormatPrinters *printers = format_printers(listing_options.format);
     diagnostic_sink = printers->diagnostic;
-    recovery_hint_on = err_is_terminal && printers->recovery_hint;
+    // The hint names -r: pointless when it was given.
+    recovery_hint_on = err_is_terminal && printers->recovery_hint && !listing_options.recover;
     int64_t size = 0;
     if (parsed.standard_input) {
         // Its size is known once it is open.

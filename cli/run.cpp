@@ -201,8 +201,11 @@ static int read_end_structures(ArchiveInput *in, EndCentralRecord *end,
     rc = find_zip64_end_record(in, end);
     if (rc != RESULT_OK)
         return rc;
-    if (record_inside_member(in, end))
+    if (record_inside_member(in, end)) {
+        // Under -r the archive is listed as one whose end record is missing.
+        *end_found = !options->recover;
         return RESULT_ERROR;
+    }
     rc = printers->archive(in, end, options);
     if (enclosing >= 0) {
         diagnose("comment_end_record", RESULT_WARNING,
@@ -308,6 +311,55 @@ static bool join_split_parts(ArchiveInput *in, EndCentralRecord *end)
     return true;
 }
 
+// The central headers that begin on this part, walked by their lengths
+// from its start while the signature holds.
+static uint64_t count_headers_here(ArchiveInput *in)
+{
+    uint64_t count = 0;
+    int64_t at = 0;
+    uint8_t header[ENTRY_HEADER_SIZE];
+    while (platform_read_at(in->handle, at, header, ENTRY_HEADER_SIZE) == ENTRY_HEADER_SIZE &&
+           memcmp(header, central_signature, SIGNATURE_SIZE) == 0) {
+        ++count;
+        at += ENTRY_HEADER_SIZE + get_u16_le(header + 28) + get_u16_le(header + 30) +
+              get_u16_le(header + 32);
+    }
+    return count;
+}
+
+// Under -r, a split archive whose earlier parts are missing: the entries
+// that begin on this, the last part, are listed; the exit code stays 11.
+static int list_last_part(ArchiveInput *in, const EndCentralRecord *end,
+                          const ListingOptions *options, const FormatPrinters *printers)
+{
+    uint64_t here = count_headers_here(in);
+    uint64_t missing = end->entries_total > here ? end->entries_total - here : 0;
+    size_t length = strlen(in->archive_name);
+    int stem = length >= 4 ? (int)(length - 4) : (int)length;
+    char z_letter = length >= 4 && in->archive_name[length - 3] == 'Z' ? 'Z' : 'z';
+    diagnose("missing_parts", RESULT_WRONG_DISK,
+             {{"entries", (int64_t)missing, nullptr},
+              {"first_part", (int64_t)end->directory_disk + 1, nullptr},
+              {"last_part", (int64_t)end->this_disk, nullptr}},
+             "\nwarning:  the first %" PRIu64 " entries of the central directory are on parts "
+             "%.*s.%c%02" PRIu32 " to %.*s.%c%02" PRIu32 ", which are missing\n",
+             missing, stem, in->archive_name, z_letter, end->directory_disk + 1, stem,
+             in->archive_name, z_letter, end->this_disk);
+    EndCentralRecord here_end = {};
+    here_end.entries_total = here;
+    here_end.end_record_offset = -1; // the end record is not checked behind them
+    WalkState state = {{0, 0, 0}, true, 0, 0};
+    int s = seek_archive(in, 0);
+    if (s != RESULT_OK)
+        return s;
+    s = walk_entries(in, &here_end, options, printers, &state);
+    if (s > RESULT_ERROR) {
+        printers->directory_end();
+        return worse(s, RESULT_WRONG_DISK);
+    }
+    return worse(RESULT_WRONG_DISK, finish_listing(in, &state, options, printers));
+}
+
 static int run_open_archive(ArchiveInput *in, EndCentralRecord *end, const ListingOptions *options,
                             const FormatPrinters *printers)
 {
@@ -317,6 +369,8 @@ static int run_open_archive(ArchiveInput *in, EndCentralRecord *end, const Listi
         return recover_without_end_record(in, options, printers);
     if (rc > RESULT_WARNING)
         return rc;
+    if (end->directory_disk < end->this_disk && options->recover && !join_split_parts(in, end))
+        return worse(rc, list_last_part(in, end, options, printers));
     if (end->directory_disk != end->this_disk && !join_split_parts(in, end)) {
         diagnose("wrong_disk", RESULT_WRONG_DISK,
                  {{"this_disk", end->this_disk, nullptr},

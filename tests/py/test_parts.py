@@ -19,6 +19,7 @@ import argparse
 import os
 import random
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
@@ -74,6 +75,19 @@ def directory_disk(path):
     return this_disk, int.from_bytes(data[at + 6:at + 8], "little")
 
 
+def headers_on_last_part(path):
+    """The central headers that begin at the file's start, one after the
+    other."""
+    with open(path, "rb") as f:
+        data = f.read()
+    count = at = 0
+    while data[at:at + 4] == b"PK\x01\x02":
+        lengths = struct.unpack_from("<HHH", data, at + 28)
+        at += 46 + sum(lengths)
+        count += 1
+    return count
+
+
 def members_of(listing):
     """The lines after the header line."""
     return listing.split(b"\n", 1)[1]
@@ -124,6 +138,20 @@ def test_split(program, workdir):
         check("split, part.z%02d missing" % (disk + 1),
               (11, b"Archive:  part.zip   %d bytes   %d files\n" % (size, len(infos)), WRONG_DISK),
               (code, out, err))
+
+    # With -r the entries whose central headers begin on the last part are
+    # listed, the last of zipfile's names; the exit code stays 11.
+    here = headers_on_last_part(os.path.join(parts, "part.zip"))
+    missing = os.path.join(parts, "part.z%02d" % (first + 1))
+    os.rename(missing, missing + ".away")
+    code, out, err = run(program, ["-r", "-1", "part.zip"], parts)
+    os.rename(missing + ".away", missing)
+    check("split, a part missing, -r",
+          (11, b"".join(i.filename.encode() + b"\n" for i in infos[len(infos) - here:]),
+           b"\nwarning:  the first %d entries of the central directory are on parts part.z%02d "
+           b"to part.z%02d, which are missing\n" % (len(infos) - here, first + 1, last)),
+          (code, out, err))
+    check("split, -r: some entries begin on the last part", True, 0 < here < len(infos))
 
 
 def test_volumes(program, workdir):

@@ -449,8 +449,10 @@ def test_recovery_hint(program, workdir):
               (shown, shown_code))
         piped = run(program, ["test.zip"], workdir, capture_output=True)
         check("no hint into a pipe: " + label, (message, code), (piped.stderr, piped.returncode))
-        shown, _, _ = run_with_terminal_errors(program, ["-j", "test.zip"], workdir)
-        check("no hint with -j: " + label, False, RECOVERY_HINT in shown)
+        for options in (["-j"], ["-r"]):
+            shown, _, _ = run_with_terminal_errors(program, options + ["test.zip"], workdir)
+            check("no hint with %s: %s" % (options[0], label), (False, True),
+                  (RECOVERY_HINT in shown, shown.startswith(message[:20])))
     # A listing that goes on gets none.
     write_archive(workdir, "prepend 7\n" + SMALL)
     shown, out, shown_code = run_with_terminal_errors(program, ["-1", "test.zip"], workdir)
