@@ -255,8 +255,8 @@ def order_problems(records, run, where):
         problems.append("%s: compensation %d is not where the record is less where it should be"
                         % (where, archive["compensation"]))
     # Under -r a missing end record starts the scan of the local headers.
-    never_starts = WALK_NEVER_STARTS - ({"no_end_record", "end_record_inside_member"}
-                                       if run["recover"] else set())
+    recovered = {"no_end_record", "end_record_inside_member"} if run["recover"] else set()
+    never_starts = WALK_NEVER_STARTS - recovered
     ends = [d["kind"] for d in diagnostics
             if d["severity"] == "fatal" or d["kind"] in never_starts]
     if ("T" in letters) == bool(ends):
