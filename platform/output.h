@@ -23,10 +23,12 @@ void out_commit(const char *end);
 // Writes length bytes of output, gathered when possible, however many.
 void out_write(const char *bytes, size_t length);
 
-// While on, out_printf and out_commit gather their bytes and hand them to the
-// output stream in large pieces, always before anything is written to the
-// error stream and at platform_flush_out. Meant for output that is not a terminal, where
-// each line need not appear as soon as it is complete.
+// While on, out_printf and out_commit gather their bytes and write them to the
+// output stream's descriptor in whole 4096-byte blocks; before anything is
+// written to the error stream, exactly what a 4096-byte stdio block would
+// have passed on has been written, and everything at platform_flush_out.
+// Meant for output that is not a terminal, where each line need not appear
+// as soon as it is complete.
 void platform_gather_output(bool on);
 int err_printf(const char *format, ...) __attribute__((format(printf, 1, 2)));
 

@@ -51,12 +51,15 @@ def clean_env():
 
 def run_with_a_terminal(program, args, workdir, terminal, wait=10):
     """The named stream ("stdout" or "stderr") on a raw pseudo-terminal, the
-    other in a pipe. Returns what the terminal showed, what the pipe got and
-    the exit code."""
+    other in a pipe, or "both" on the one terminal. Returns what the terminal
+    showed, what the pipe got and the exit code."""
     master, slave = pty.openpty()
     tty.setraw(slave)
     streams = {"stdout": subprocess.PIPE, "stderr": subprocess.PIPE}
-    streams[terminal] = slave
+    if terminal == "both":
+        streams = {"stdout": slave, "stderr": slave}
+    else:
+        streams[terminal] = slave
     process = subprocess.Popen([program] + args, cwd=workdir, stdin=subprocess.DEVNULL,
                                env=clean_env(), **streams)
     os.close(slave)
@@ -72,7 +75,9 @@ def run_with_a_terminal(program, args, workdir, terminal, wait=10):
         if not chunk:
             break
         shown += chunk
-    piped = (process.stderr if terminal == "stdout" else process.stdout).read()
+    piped = b""
+    if terminal != "both":
+        piped = (process.stderr if terminal == "stdout" else process.stdout).read()
     code = process.wait(timeout=10)
     os.close(master)
     return shown, piped, code
@@ -195,6 +200,35 @@ def check_controls_cut_between_chunks(program, workdir):
 SMALL = "member name=a.txt packed_size=5\nend\n"
 ZIP64 = ("member name=a.txt zip64_unpacked=5000000000 zip64_packed=5\n"
          "zip64record\nzip64locator\nend sentinels=yes\n")
+
+
+# The second member's ZIP64 block is too short, a warning as it is read; the
+# end record counts three of the four members, an error after the listing.
+WARNED_AND_COUNTED_SHORT = r'''
+member name=first packed_size=1 local=no
+member name=short zip64_unpacked=30 zip64_packed=31 zip64_offset=32 zip64_size=12 local=no
+member name=last packed_size=1 local=no
+member name=uncounted packed_size=1 local=no
+end entries_total=3
+'''
+SHORT_BLOCK_WARNING = b"warning:  zip64 extra field of file #1 is too short\n"
+UNCOUNTED_ERROR = (b"\nerror:  the central directory holds more entries than its end record"
+                   b" counts;\n        the entries after #2 are not listed\n")
+
+
+def test_lines_on_a_terminal(program, workdir):
+    # A terminal gets each line as it is complete, so the messages come
+    # between the lines, where they were found; one file for both streams
+    # gets them ahead of the lines its block holds back.
+    write_archive(workdir, WARNED_AND_COUNTED_SHORT)
+    shown, _, code = run_with_a_terminal(program, ["-1", "test.zip"], workdir, "both")
+    check("lines on a terminal: the messages between them",
+          b"first\n" + SHORT_BLOCK_WARNING + b"short\nlast\n" + UNCOUNTED_ERROR, shown)
+    check("lines on a terminal: exit", 2, code)
+    piped = run(program, ["-1", "test.zip"], workdir, stdout=subprocess.PIPE,
+                stderr=subprocess.STDOUT)
+    check("lines into one pipe: held back behind the messages",
+          SHORT_BLOCK_WARNING + UNCOUNTED_ERROR + b"first\nshort\nlast\n", piped.stdout)
 
 
 def test_write_errors(program, workdir):
@@ -507,9 +541,9 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True)
     program = os.path.abspath(parser.parse_args().program)
-    for test in (test_terminal_safety, test_write_errors, test_broken_pipe,
-                 test_files_that_are_not_archives, test_pipes, test_recovery_hint,
-                 test_search_progress):
+    for test in (test_terminal_safety, test_lines_on_a_terminal, test_write_errors,
+                 test_broken_pipe, test_files_that_are_not_archives, test_pipes,
+                 test_recovery_hint, test_search_progress):
         with tempfile.TemporaryDirectory() as workdir:
             test(program, workdir)
     print("streams: %s" % ("ok" if not failures else "%d failures" % len(failures)))
