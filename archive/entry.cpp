@@ -22,27 +22,6 @@ void take_recorded_values(CentralEntry *entry)
     entry->zip64_fields = 0;
 }
 
-void set_zip64_value(CentralEntry *entry, unsigned field, uint64_t value)
-{
-    switch (field) {
-    case ZIP64_UNCOMPRESSED_SIZE:
-        entry->unpacked_size = value;
-        break;
-    case ZIP64_COMPRESSED_SIZE:
-        entry->packed_size = value;
-        break;
-    case ZIP64_LOCAL_OFFSET:
-        entry->local_offset = value;
-        break;
-    case ZIP64_DISK_NUMBER:
-        entry->first_disk = (uint32_t)value;
-        break;
-    default:
-        return;
-    }
-    entry->zip64_fields |= field;
-}
-
 ExactCount compressed_data_size(const CentralEntry *entry)
 {
     ExactCount packed = entry->packed_size;

@@ -59,9 +59,6 @@ struct CentralEntry {
 // from the extra field.
 void take_recorded_values(CentralEntry *entry);
 
-// Sets one value in effect from the ZIP64 extra field and notes it.
-void set_zip64_value(CentralEntry *entry, unsigned field, uint64_t value);
-
 // The size of the member's compressed data: its compressed size, less the
 // encryption header of an encrypted member. Negative when a damaged
 // encrypted member records fewer bytes than its header takes.

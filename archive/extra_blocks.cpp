@@ -86,6 +86,22 @@ bool next_extra_block(ExtraWalk *walk, ExtraBlock *block)
     return true;
 }
 
+// The value of width bytes (8 or 4) at *at, when the block still holds them;
+// a value cut short ends the block, as take_le does.
+static bool take_zip64_value(const uint8_t *data, size_t size, size_t *at, size_t width,
+                             uint64_t *value)
+{
+    if (size - *at < width) {
+        *at = size;
+        return false;
+    }
+    *value = width == 8 ? get_u64_le(data + *at) : get_u32_le(data + *at);
+    *at += width;
+    return true;
+}
+
+// Flat, one fixed-width load a value: every ZIP64 member of a large archive
+// comes through here.
 void decode_zip64_block(const CentralEntryHeader *header, const uint8_t *data, size_t size,
                         Zip64BlockValues *out)
 {
@@ -95,18 +111,18 @@ void decode_zip64_block(const CentralEntryHeader *header, const uint8_t *data, s
         (uint32_t)header->local_offset == SENTINEL_32,
         header->first_disk == SENTINEL_16,
     };
-    const size_t width[4] = {8, 8, 8, 4};
     *out = Zip64BlockValues{{0, 0, 0, 0}, 0, false, 0};
-    Cursor cursor = {data, size, 0};
-    for (size_t i = 0; i < 4 && !out->too_short; ++i) {
+    size_t at = 0;
+    for (size_t i = 0; i < 4; ++i) {
         if (!sentinel[i])
             continue;
-        if (take_le(&cursor, width[i], &out->values[i]))
-            out->fields |= 1U << i;
-        else
+        if (!take_zip64_value(data, size, &at, i < 3 ? 8 : 4, &out->values[i])) {
             out->too_short = true;
+            break;
+        }
+        out->fields |= 1U << i;
     }
-    out->surplus_bytes = size - cursor.at;
+    out->surplus_bytes = size - at;
 }
 
 void decode_os2_attributes(const uint8_t *data, size_t size, Os2Attributes *out)

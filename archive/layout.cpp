@@ -1,5 +1,5 @@
 // archive/layout.cpp: decoding of the end record and the central header,
-// byte by byte, so the result is the same on any host.
+// through the little-endian loads, so the result is the same on any host.
 #include "archive/layout.h"
 
 #include <cstring>
@@ -14,23 +14,6 @@ uint8_t zip64_end_signature[SIGNATURE_SIZE];
 uint8_t zip64_locator_signature[SIGNATURE_SIZE];
 uint8_t local_signature[SIGNATURE_SIZE];
 uint8_t descriptor_signature[SIGNATURE_SIZE];
-
-uint16_t get_u16_le(const uint8_t *p)
-{
-    return (uint16_t)(p[0] | p[1] << 8);
-}
-
-uint32_t get_u32_le(const uint8_t *p)
-{
-    // Each byte is widened before its shift: a uint8_t promotes to int,
-    // and shifting 0x80 into bit 31 of an int is undefined.
-    return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
-}
-
-uint64_t get_u64_le(const uint8_t *p)
-{
-    return (uint64_t)get_u32_le(p) | (uint64_t)get_u32_le(p + 4) << 32;
-}
 
 // The lead byte is read at run time: a plain constant would be folded back
 // in front of the other three, and the whole signature would be in the file.

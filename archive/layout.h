@@ -5,9 +5,37 @@
 
 struct ArchiveInput;
 
-uint16_t get_u16_le(const uint8_t *p);
-uint32_t get_u32_le(const uint8_t *p);
-uint64_t get_u64_le(const uint8_t *p);
+// Little-endian fields as fixed-width loads: the copy becomes one move, where
+// assembling bytes took a shift and an or for each; any alignment will do.
+inline uint16_t get_u16_le(const uint8_t *p)
+{
+    uint16_t value;
+    __builtin_memcpy(&value, p, sizeof value);
+#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    value = __builtin_bswap16(value);
+#endif
+    return value;
+}
+
+inline uint32_t get_u32_le(const uint8_t *p)
+{
+    uint32_t value;
+    __builtin_memcpy(&value, p, sizeof value);
+#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    value = __builtin_bswap32(value);
+#endif
+    return value;
+}
+
+inline uint64_t get_u64_le(const uint8_t *p)
+{
+    uint64_t value;
+    __builtin_memcpy(&value, p, sizeof value);
+#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    value = __builtin_bswap64(value);
+#endif
+    return value;
+}
 
 enum {
     SIGNATURE_SIZE = 4,

@@ -12,17 +12,23 @@ bool has_zip64_sentinel(const CentralEntryHeader *header)
            (uint32_t)header->local_offset == SENTINEL_32 || header->first_disk == SENTINEL_16;
 }
 
-// The first well-formed ZIP64 block; false when a malformed block, or the
-// end of the field, comes first.
-static bool find_zip64_block(const uint8_t *extra, size_t length, ExtraBlock *block)
+// The first well-formed ZIP64 block, its data and size; false when a
+// malformed block, or the end of the field, comes first. The walk of
+// next_extra_block, flat: most members that need it have the block first.
+static bool find_zip64_block(const uint8_t *extra, size_t length, const uint8_t **data,
+                             size_t *size)
 {
-    ExtraWalk walk;
-    begin_extra_walk(&walk, extra, length);
-    while (next_extra_block(&walk, block)) {
-        if (block->malformed)
+    size_t at = 0;
+    while (length - at >= EXTRA_BLOCK_HEADER_SIZE) {
+        size_t declared = get_u16_le(extra + at + 2);
+        if (declared > length - at - EXTRA_BLOCK_HEADER_SIZE)
             return false;
-        if (block->id == EXTRA_ZIP64)
+        if (get_u16_le(extra + at) == EXTRA_ZIP64) {
+            *data = extra + at + EXTRA_BLOCK_HEADER_SIZE;
+            *size = declared;
             return true;
+        }
+        at += EXTRA_BLOCK_HEADER_SIZE + declared;
     }
     return false;
 }
@@ -31,15 +37,20 @@ Zip64ExtraOutcome take_zip64_extra_values(CentralEntry *entry, const uint8_t *ex
 {
     if (extra == nullptr || !has_zip64_sentinel(&entry->header))
         return ZIP64_EXTRA_ABSENT;
-    ExtraBlock block;
-    if (!find_zip64_block(extra, length, &block))
+    const uint8_t *data;
+    size_t size;
+    if (!find_zip64_block(extra, length, &data, &size))
         return ZIP64_EXTRA_ABSENT;
     Zip64BlockValues decoded;
-    decode_zip64_block(&entry->header, block.data, block.data_size, &decoded);
-    // The values come in the order of the Zip64Field bits.
-    for (unsigned i = 0; i < 4; ++i) {
-        if (decoded.fields & (1U << i))
-            set_zip64_value(entry, 1U << i, decoded.values[i]);
-    }
+    decode_zip64_block(&entry->header, data, size, &decoded);
+    if (decoded.fields & ZIP64_UNCOMPRESSED_SIZE)
+        entry->unpacked_size = decoded.values[0];
+    if (decoded.fields & ZIP64_COMPRESSED_SIZE)
+        entry->packed_size = decoded.values[1];
+    if (decoded.fields & ZIP64_LOCAL_OFFSET)
+        entry->local_offset = decoded.values[2];
+    if (decoded.fields & ZIP64_DISK_NUMBER)
+        entry->first_disk = (uint32_t)decoded.values[3];
+    entry->zip64_fields |= decoded.fields;
     return decoded.too_short ? ZIP64_EXTRA_TOO_SHORT : ZIP64_EXTRA_TAKEN;
 }
