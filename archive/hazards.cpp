@@ -2,8 +2,6 @@
 // both separators, so a hazard hidden behind a backslash is still found.
 #include "archive/hazards.h"
 
-#include <initializer_list>
-
 #include "archive/attributes.h"
 #include "archive/format_codes.h"
 
@@ -17,28 +15,46 @@ static bool is_letter(uint8_t byte)
     return (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z');
 }
 
-// Whether the byte can matter to a hazard of the name: a separator, a dot,
-// a control byte. Most bytes of most names cannot; a table decides.
-struct NotableBytes {
-    bool notable[256];
-    constexpr NotableBytes() : notable()
-    {
-        for (int byte = 0; byte < 0x20; ++byte)
-            notable[byte] = true;
-        for (char byte : {'/', '\\', '.', '\x7f'})
-            notable[(unsigned char)byte] = true;
-    }
-};
-static constexpr NotableBytes notable_bytes;
-
-static bool is_notable(uint8_t byte)
-{
-    return notable_bytes.notable[byte];
-}
-
 static bool is_parent_component(const uint8_t *name, size_t start, size_t end)
 {
     return end - start == 2 && name[start] == '.' && name[start + 1] == '.';
+}
+
+// Whether a component of the name is "..", between separators of either kind.
+static bool has_parent_component(const uint8_t *name, size_t length)
+{
+    size_t component_start = 0;
+    for (size_t i = 0; i < length; ++i) {
+        if (!is_separator(name[i]))
+            continue;
+        if (is_parent_component(name, component_start, i))
+            return true;
+        component_start = i + 1;
+    }
+    return is_parent_component(name, component_start, length);
+}
+
+// The kinds of byte a name holds, in one pass without branches over every
+// byte, which the compiler vectorizes: a backslash, a control byte, two dots
+// in a row (without which no component is "..").
+enum { HAS_BACKSLASH = 1, HAS_CONTROL = 2, HAS_DOT_PAIR = 4 };
+static uint8_t byte_kind(uint8_t byte)
+{
+    return (uint8_t)((byte == '\\') * HAS_BACKSLASH |
+                     ((byte < 0x20) | (byte == 0x7F)) * HAS_CONTROL);
+}
+
+// Byte-wide throughout, so that a vector holds 16 bytes of the name.
+static unsigned name_byte_kinds(const uint8_t *name, size_t length)
+{
+    if (length == 0)
+        return 0;
+    uint8_t kinds = byte_kind(name[0]);
+    for (size_t i = 1; i < length; ++i) {
+        uint8_t dot_pair = (uint8_t)((name[i - 1] == '.') & (name[i] == '.'));
+        kinds |= (uint8_t)(byte_kind(name[i]) | dot_pair * HAS_DOT_PAIR);
+    }
+    return kinds;
 }
 
 static unsigned name_hazards(const uint8_t *name, size_t length)
@@ -47,22 +63,12 @@ static unsigned name_hazards(const uint8_t *name, size_t length)
     if ((length > 0 && is_separator(name[0])) ||
         (length > 1 && is_letter(name[0]) && name[1] == ':'))
         hazards |= HAZARD_ABSOLUTE;
-    size_t component_start = 0;
-    for (size_t i = 0; i < length; ++i) {
-        uint8_t byte = name[i];
-        if (!is_notable(byte))
-            continue;
-        if (is_separator(byte)) {
-            if (is_parent_component(name, component_start, i))
-                hazards |= HAZARD_PARENT;
-            component_start = i + 1;
-        }
-        if (byte == '\\')
-            hazards |= HAZARD_BACKSLASH;
-        if (byte < 0x20 || byte == 0x7F)
-            hazards |= HAZARD_CONTROL;
-    }
-    if (is_parent_component(name, component_start, length))
+    unsigned kinds = name_byte_kinds(name, length);
+    if (kinds & HAS_BACKSLASH)
+        hazards |= HAZARD_BACKSLASH;
+    if (kinds & HAS_CONTROL)
+        hazards |= HAZARD_CONTROL;
+    if ((kinds & HAS_DOT_PAIR) && has_parent_component(name, length))
         hazards |= HAZARD_PARENT;
     return hazards;
 }

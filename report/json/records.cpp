@@ -368,16 +368,31 @@ static void put_member_fields(JsonWriter *w, const CentralEntry *entry)
     json_commit_built(w, put_zip64_values(at, entry));
 }
 
-static void put_hazards(JsonWriter *w, const CentralEntry *entry)
+static void put_hazards(JsonWriter *w, unsigned hazards)
 {
-    unsigned hazards =
-        member_hazards((const uint8_t *)entry->name, entry->name_size, &entry->header);
     json_begin_array(w, "hazards");
     for (unsigned bit = 0; bit < HAZARD_COUNT; ++bit) {
         if (hazards & (1U << bit))
             json_string(w, nullptr, hazard_word(1U << bit));
     }
     json_end_array(w);
+}
+
+// The index right behind the record type, built in place: the comma and key
+// are known, and the figure is never beyond 64 bits.
+static void put_index(JsonWriter *w, uint64_t index)
+{
+    char *at = json_reserve_built(w, 32);
+    json_commit_built(w, put_unsigned(PUT_LITERAL(at, ",\"index\":"), index, 0, ' '));
+}
+
+// Most members have no comment, no hazard and no extra field: the three
+// empty values as one literal.
+static void put_nothing_more(JsonWriter *w)
+{
+    static const char nothing[] = ",\"comment\":\"\",\"hazards\":[],\"extra\":[]";
+    char *at = json_reserve_built(w, sizeof nothing - 1);
+    json_commit_built(w, PUT_LITERAL(at, nothing));
 }
 
 // Past the extra field, which the walk read, then the comment.
@@ -407,13 +422,19 @@ static int json_print_member(ArchiveInput *in, const CentralEntry *entry, uint64
         return s;
     JsonWriter *w = &writer;
     json_begin_record(w, "member");
-    json_number(w, "index", index);
+    put_index(w, index);
     json_archive_text(w, "name", "name_hex", (const uint8_t *)entry->name, entry->name_size);
     put_member_fields(w, entry);
-    json_archive_text(w, "comment", "comment_hex", comment_text, comment_length);
-    put_hazards(w, entry);
+    unsigned hazards =
+        member_hazards((const uint8_t *)entry->name, entry->name_size, &entry->header);
     // A field too long to load leaves no block to describe.
-    json_extra_blocks(w, entry, entry->extra, entry->extra_size, comment_text, comment_length);
+    if (comment_length == 0 && hazards == 0 && entry->extra_size == 0) {
+        put_nothing_more(w);
+    } else {
+        json_archive_text(w, "comment", "comment_hex", comment_text, comment_length);
+        put_hazards(w, hazards);
+        json_extra_blocks(w, entry, entry->extra, entry->extra_size, comment_text, comment_length);
+    }
     json_end_record(w);
     return RESULT_OK;
 }

@@ -100,6 +100,19 @@ static size_t plain_run(const uint8_t *bytes, size_t length)
     return run;
 }
 
+// Whether every byte stands for itself (is_plain): one pass without branches
+// over the whole text, which the compiler vectorizes, where plain_run takes
+// a table test and a branch a byte.
+static bool is_plain_text(const uint8_t *bytes, size_t length)
+{
+    uint8_t special = 0; // byte-wide, so that a vector holds 16 bytes of text
+    for (size_t i = 0; i < length; ++i) {
+        uint8_t byte = bytes[i];
+        special |= (uint8_t)((byte < 0x20) | (byte >= 0x7F) | (byte == '"') | (byte == '\\'));
+    }
+    return special == 0;
+}
+
 static void commit_piece(JsonWriter *w, const char *end)
 {
     w->used = (size_t)(end - w->buffer);
@@ -248,8 +261,12 @@ void json_begin_record(JsonWriter *w, const char *type)
     w->depth = 0;
     w->levels[0] = JsonLevel{false, false};
     w->built_start = nullptr;
-    put_byte(w, '{');
-    json_string(w, "type", type);
+    // The type is one of the program's own words, which need no escaping.
+    static const char lead[] = "{\"type\":\"";
+    put_raw(w, lead, sizeof lead - 1);
+    put_raw(w, type, strlen(type));
+    put_byte(w, '"');
+    w->levels[0].element_written = true;
 }
 
 void json_end_record(JsonWriter *w)
@@ -339,7 +356,7 @@ void json_archive_text(JsonWriter *w, JsonKey key, JsonKey hex_key, const uint8_
 {
     put_comma_and_key(w, key);
     // Most names and comments are plain ASCII: one copy, no decoding.
-    if (plain_run(bytes, length) == length) {
+    if (is_plain_text(bytes, length)) {
         put_byte(w, '"');
         put_raw(w, (const char *)bytes, length);
         put_byte(w, '"');
