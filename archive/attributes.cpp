@@ -1,5 +1,7 @@
-// archive/attributes.cpp: permission letters, bit by bit.
+// archive/attributes.cpp: permission letters.
 #include "archive/attributes.h"
+
+#include <cstring>
 
 #include "archive/format_codes.h"
 
@@ -10,23 +12,27 @@ static char permission_triplet_end(bool execute, bool special, char both, char s
     return special ? special_only : '-';
 }
 
+// The eight rwx triplets: three copies for the nine letters, where each
+// letter took a test; set-user-ID, set-group-ID and sticky, which few
+// members have, then change the execute letters.
+static const char rwx_triplets[8][4] = {"---", "--x", "-w-", "-wx", "r--", "r-x", "rw-", "rwx"};
+
 void unix_mode_string(uint16_t mode, char text[MODE_STRING_SIZE])
 {
     // Indexed by the file-type nibble: FIFO, character device, directory,
     // block device, regular file, symbolic link, socket.
     static const char type_letters[] = "?pc?d?b?-?l?s???";
     text[0] = type_letters[(mode & UNIX_TYPE_MASK) >> UNIX_TYPE_SHIFT];
-    text[1] = mode & 0x0100 ? 'r' : '-';
-    text[2] = mode & 0x0080 ? 'w' : '-';
+    memcpy(text + 1, rwx_triplets[(mode >> 6) & 7], 3);
+    memcpy(text + 4, rwx_triplets[(mode >> 3) & 7], 3);
+    memcpy(text + 7, rwx_triplets[mode & 7], 3);
+    text[10] = 0;
+    if (!(mode & (UNIX_SET_UID | UNIX_SET_GID | UNIX_STICKY)))
+        return;
     text[3] = permission_triplet_end(mode & 0x0040, mode & UNIX_SET_UID, 's', 'S');
-    text[4] = mode & 0x0020 ? 'r' : '-';
-    text[5] = mode & 0x0010 ? 'w' : '-';
     // Set-group-ID without group execute means mandatory locking: l, not S.
     text[6] = permission_triplet_end(mode & 0x0008, mode & UNIX_SET_GID, 's', 'l');
-    text[7] = mode & 0x0004 ? 'r' : '-';
-    text[8] = mode & 0x0002 ? 'w' : '-';
     text[9] = permission_triplet_end(mode & 0x0001, mode & UNIX_STICKY, 't', 'T');
-    text[10] = 0;
 }
 
 void vms_protection_groups(uint16_t mode, char groups[3][VMS_GROUP_SIZE])

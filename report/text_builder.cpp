@@ -58,7 +58,20 @@ static char *put_power_of_two(char *at, uint64_t value, unsigned shift, int digi
 
 char *put_hex_digits(char *at, uint64_t value, int digits, bool upper)
 {
-    return put_power_of_two(at, value, 4, digits, upper);
+    const char *pairs = upper ? hex_pairs.upper : hex_pairs.lower;
+    int length = value == 0 ? 1 : (64 - __builtin_clzll(value) + 3) / 4;
+    if (length < digits)
+        length = digits;
+    char *end = at + length;
+    char *p = end;
+    for (; p - at >= 2; value >>= 8) {
+        p -= 2;
+        p[0] = pairs[2 * (value & 0xFF)];
+        p[1] = pairs[2 * (value & 0xFF) + 1];
+    }
+    if (p > at)
+        *--p = pairs[2 * (value & 0xF) + 1];
+    return end;
 }
 
 char *put_octal_digits(char *at, uint64_t value, int digits)

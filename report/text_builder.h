@@ -103,6 +103,24 @@ char *put_exact(char *at, ExactCount value, int width);
 enum { EXACT_TEXT_SIZE = 48 };
 // The decimal text of value, terminated; returns text.
 const char *format_exact(ExactCount value, char text[EXACT_TEXT_SIZE]);
+// The two hexadecimal digits of each byte value, in both cases: a listing
+// writes a CRC or an offset in hexadecimal on every line, and a step of two
+// digits halves the work.
+struct HexPairs {
+    char lower[512];
+    char upper[512];
+    constexpr HexPairs() : lower(), upper()
+    {
+        for (int value = 0; value < 256; ++value) {
+            lower[2 * value] = "0123456789abcdef"[value >> 4];
+            lower[2 * value + 1] = "0123456789abcdef"[value & 15];
+            upper[2 * value] = "0123456789ABCDEF"[value >> 4];
+            upper[2 * value + 1] = "0123456789ABCDEF"[value & 15];
+        }
+    }
+};
+inline constexpr HexPairs hex_pairs;
+
 // At least digits digits: %.8lX (upper), %.8lx, %02X.
 char *put_hex_digits(char *at, uint64_t value, int digits, bool upper);
 inline char *put_hex(char *at, uint64_t value, int digits, bool upper)
@@ -110,9 +128,11 @@ inline char *put_hex(char *at, uint64_t value, int digits, bool upper)
     // Eight digits of a 32-bit value (CRCs and offsets) and two of a byte
     // (attributes) are every member's: inline, exactly that many digits.
     if ((digits == 8 && value <= 0xFFFFFFFFUL) || (digits == 2 && value <= 0xFFUL)) {
-        const char *symbols = upper ? "0123456789ABCDEF" : "0123456789abcdef";
-        for (int i = digits - 1; i >= 0; --i, value >>= 4)
-            at[i] = symbols[value & 0xF];
+        const char *pairs = upper ? hex_pairs.upper : hex_pairs.lower;
+        for (int i = digits - 2; i >= 0; i -= 2, value >>= 8) {
+            at[i] = pairs[2 * (value & 0xFF)];
+            at[i + 1] = pairs[2 * (value & 0xFF) + 1];
+        }
         return at + digits;
     }
     return put_hex_digits(at, value, digits, upper);
