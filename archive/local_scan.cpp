@@ -696,3 +696,27 @@ ScanSource file_scan_source(ArchiveInput *in)
 {
     return {read_file, in, in->archive_size};
 }
+
+static size_t read_stream(void *context, int64_t position, uint8_t *destination, size_t count)
+{
+    StreamPosition *stream = (StreamPosition *)context;
+    static uint8_t skipped[4096];
+    while (stream->position < position) {
+        int64_t left = position - stream->position;
+        size_t piece = left < (int64_t)sizeof skipped ? (size_t)left : sizeof skipped;
+        size_t got = platform_read_stream(stream->file, skipped, piece);
+        stream->position += (int64_t)got;
+        if (got < piece)
+            return 0;
+    }
+    if (stream->position > position)
+        return 0; // behind what was read: a source in order cannot go back
+    size_t got = platform_read_stream(stream->file, destination, count);
+    stream->position += (int64_t)got;
+    return got;
+}
+
+ScanSource stream_scan_source(StreamPosition *stream)
+{
+    return {read_stream, stream, -1};
+}

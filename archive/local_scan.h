@@ -7,6 +7,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 
 #include "archive/scan_window.h"
 
@@ -99,3 +100,13 @@ void scan_local_headers(ScanSource *source, const ScanPlan *plan, const ScanSink
 // A source over an open file, read with positioned reads.
 struct ArchiveInput;
 ScanSource file_scan_source(ArchiveInput *in);
+
+// A source over a stream that can only be read in order (a pipe): a read
+// further on than the last one ended skips the bytes between, and the
+// stream's length is known only once its end is read. Positions count
+// from the stream's first byte.
+struct StreamPosition {
+    FILE *file;
+    int64_t position; // of the next byte the stream delivers
+};
+ScanSource stream_scan_source(StreamPosition *stream);

@@ -13,6 +13,7 @@
 #include "archive/end_locator.h"
 #include "archive/field_reader.h"
 #include "archive/layout.h"
+#include "archive/local_scan.h"
 #include "archive/member_walk.h"
 #include "archive/offsets.h"
 #include "archive/reader.h"
@@ -27,11 +28,20 @@
 // The end record can only be found from the end of the file: what can
 // only be read in order (a pipe, a FIFO, a terminal) is copied to a
 // temporary file first and listed from there, as the same bytes in a file.
-static int copy_stream(ArchiveInput *in)
+// Under -r a stream for which no temporary file can be made is scanned
+// as it is read (*scan_stream set): the local headers need no going back.
+static int copy_stream(ArchiveInput *in, bool *scan_stream)
 {
     const char *directory = platform_temporary_directory();
     int64_t size = 0;
-    FILE *copy = platform_copy_to_temporary(in->handle, directory, &size);
+    bool created = false;
+    FILE *copy = platform_copy_to_temporary(in->handle, directory, &size, &created);
+    if (!created && in->recovering) {
+        *scan_stream = true;
+        return RESULT_OK;
+    }
+    if (!created)
+        platform_close(in->handle);
     in->handle = copy;
     if (copy == nullptr) {
         const char *reason = platform_error_text(errno);
@@ -46,7 +56,7 @@ static int copy_stream(ArchiveInput *in)
     return RESULT_OK;
 }
 
-static int open_archive(ArchiveInput *in)
+static int open_archive(ArchiveInput *in, bool *scan_stream)
 {
     in->handle =
         in->standard_input ? platform_open_standard_input() : platform_open(in->archive_name);
@@ -57,7 +67,7 @@ static int open_archive(ArchiveInput *in)
         return RESULT_NOT_FOUND;
     }
     if (!platform_is_positionable(in->handle))
-        return copy_stream(in);
+        return copy_stream(in, scan_stream);
     int64_t joined_size = 0;
     if (platform_join_volumes(in->handle, in->archive_name, &joined_size)) {
         in->archive_size = joined_size;
@@ -293,6 +303,25 @@ static int recover_after_directory(ArchiveInput *in, const ListingOptions *optio
     return worse(rc, finish_listing(in, state, options, printers));
 }
 
+// A stream with no room for its copy: every member comes from its local
+// header, found as the bytes arrive. Its length is known only at its end,
+// and positions are exact stream positions.
+static int recover_from_stream(ArchiveInput *in, const ListingOptions *options,
+                               const FormatPrinters *printers)
+{
+    in->archive_size = -1;
+    choose_offset_width(INT64_MAX);
+    printers->recovered_archive(in, nullptr, options);
+    WalkState state = {{0, 0, 0}, true, 0, 0};
+    LocalListingPlan plan = {0, -1, false, 0, REASON_STREAM, true};
+    StreamPosition stream = {in->handle, 0};
+    ScanSource source = stream_scan_source(&stream);
+    // Listed from local headers, the archive counts as damaged.
+    int rc =
+        worse(RESULT_ERROR, list_local_members_from(&source, &plan, options, printers, &state));
+    return worse(rc, finish_listing(in, &state, options, printers));
+}
+
 // A split archive whose directory begins on an earlier disk: with every
 // part beside the file, the parts from that disk on are read as one file
 // in front of it, where the end record's offsets lead.
@@ -413,13 +442,15 @@ static int run_open_archive(ArchiveInput *in, EndCentralRecord *end, const Listi
 int run_archive(ArchiveInput *in, const ListingOptions *options, const FormatPrinters *printers)
 {
     in->recovering = options->recover;
-    int rc = open_archive(in);
+    bool scan_stream = false;
+    int rc = open_archive(in, &scan_stream);
     if (rc != RESULT_OK) {
         printers->run_end(in, rc);
         return rc;
     }
     EndCentralRecord end = {};
-    rc = run_open_archive(in, &end, options, printers);
+    rc = scan_stream ? recover_from_stream(in, options, printers)
+                     : run_open_archive(in, &end, options, printers);
     close_archive(in);
     printers->run_end(in, rc);
     return rc;

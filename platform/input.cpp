@@ -468,15 +468,12 @@ static bool read_and_write_all(int source, int target, int64_t *moved)
     }
 }
 
-FILE *platform_copy_to_temporary(FILE *source, const char *directory, int64_t *size)
+FILE *platform_copy_to_temporary(FILE *source, const char *directory, int64_t *size, bool *created)
 {
     int target = create_unnamed_file(directory);
-    if (target < 0) {
-        int error_number = errno;
-        platform_close(source);
-        errno = error_number;
+    *created = target >= 0;
+    if (target < 0)
         return nullptr;
-    }
     int64_t moved = 0;
     // A larger pipe lets the writer run ahead with fewer switches between
     // it and the copy; refused (not a pipe, over the limit) it stays.
@@ -498,6 +495,26 @@ FILE *platform_copy_to_temporary(FILE *source, const char *directory, int64_t *s
     window_file = copy;
     *size = moved;
     return copy;
+}
+
+size_t platform_read_stream(FILE *file, void *destination, size_t count)
+{
+    if (fault_now(&platform_faults.read_fails_at)) {
+        errno = EIO;
+        return 0;
+    }
+    size_t delivered = 0;
+    // A pipe delivers what its writer has written so far.
+    while (delivered < count) {
+        ++platform_system_reads;
+        ssize_t got = read(fileno(file), (char *)destination + delivered, count - delivered);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        delivered += (size_t)got;
+    }
+    return delivered;
 }
 
 bool platform_is_positionable(FILE *file)

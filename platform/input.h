@@ -50,11 +50,17 @@ const char *platform_temporary_directory(void);
 
 // Copies what source delivers, up to its end, into a file created in
 // directory and unlinked at once, so nothing is left behind whatever
-// happens; source is closed. Returns the copy, open for reading like a file
-// of platform_open, with *size its length; nullptr with errno set when the
-// file cannot be created or a read or write fails. The bytes are read once,
-// in order, in large pieces, through a buffer of fixed size.
-FILE *platform_copy_to_temporary(FILE *source, const char *directory, int64_t *size);
+// happens. Returns the copy, open for reading like a file of platform_open,
+// with *size its length; nullptr with errno set when the file cannot be
+// created or a read or write fails. *created tells the two failures apart:
+// when the file could not be created, source is left open and unread, so
+// it can still be read in order; otherwise it is closed. The bytes are read
+// once, in order, in large pieces, through a buffer of fixed size.
+FILE *platform_copy_to_temporary(FILE *source, const char *directory, int64_t *size, bool *created);
+
+// Reads up to count bytes of a stream in order, from where the last read
+// ended; fewer only at its end or on a read error.
+size_t platform_read_stream(FILE *file, void *destination, size_t count);
 
 // Several files read as one: the parts of a split archive (disk k of
 // NAME.zip is NAME.z01 for k = 0, NAME.z02 for k = 1, ..., in the case of

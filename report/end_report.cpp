@@ -109,6 +109,9 @@ void report_recovered_header(const ArchiveInput *in, const uint64_t *entries,
         EndCentralRecord end = {};
         end.entries_total = *entries;
         print_header_line(in, &end);
+    } else if (in->archive_size < 0) {
+        // A stream scanned as it is read: its length is not known yet.
+        out_printf("Archive:  %s   listed from local headers\n", in->archive_name);
     } else if (strlen(in->archive_name) <= SHORT_NAME_LIMIT) {
         // The count is not known until the scan has ended.
         out_printf("Archive:  %s   %" PRId64 " bytes   listed from local headers\n",

@@ -35,6 +35,8 @@ static const char *reason_word(LocalListingReason reason)
         return "no_central_directory";
     case REASON_BAD_HEADER_SIGNATURE:
         return "bad_header_signature";
+    case REASON_STREAM:
+        return "stream";
     }
     return "no_end_record";
 }
@@ -160,16 +162,23 @@ static void take_event(void *context, const ScanEvent *event)
     }
 }
 
-int list_local_members(ArchiveInput *in, const LocalListingPlan *plan,
-                       const ListingOptions *options, const FormatPrinters *printers,
-                       WalkState *state)
+int list_local_members_from(ScanSource *source, const LocalListingPlan *plan,
+                            const ListingOptions *options, const FormatPrinters *printers,
+                            WalkState *state)
 {
     LocalListing listing = {options, printers, state, plan, false, RESULT_OK};
     if (plan->announce_first)
         announce(&listing);
-    ScanSource source = file_scan_source(in);
     ScanSink sink = {take_event, &listing};
     ScanPlan scan = {plan->start, plan->stop, plan->skip_first, plan->members_before};
-    scan_local_headers(&source, &scan, &sink);
+    scan_local_headers(source, &scan, &sink);
     return listing.rc;
+}
+
+int list_local_members(ArchiveInput *in, const LocalListingPlan *plan,
+                       const ListingOptions *options, const FormatPrinters *printers,
+                       WalkState *state)
+{
+    ScanSource source = file_scan_source(in);
+    return list_local_members_from(&source, plan, options, printers, state);
 }

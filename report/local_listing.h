@@ -12,6 +12,7 @@ enum LocalListingReason {
     REASON_NO_END_RECORD,
     REASON_NO_CENTRAL_DIRECTORY,
     REASON_BAD_HEADER_SIGNATURE,
+    REASON_STREAM, // read in order: no end record can be looked for
 };
 
 struct LocalListingPlan {
@@ -32,3 +33,8 @@ struct LocalListingPlan {
 int list_local_members(ArchiveInput *in, const LocalListingPlan *plan,
                        const ListingOptions *options, const FormatPrinters *printers,
                        WalkState *state);
+// The same through a source of the caller's, such as a stream read in order.
+struct ScanSource;
+int list_local_members_from(ScanSource *source, const LocalListingPlan *plan,
+                            const ListingOptions *options, const FormatPrinters *printers,
+                            WalkState *state);

@@ -181,7 +181,10 @@ static void begin_archive_record(JsonWriter *w, const ArchiveInput *in)
 {
     json_begin_record(w, "archive");
     put_text_of(w, "name", "name_hex", in->archive_name);
-    json_number(w, "size", in->archive_size);
+    if (in->archive_size < 0)
+        json_null(w, "size"); // a stream scanned as it is read
+    else
+        json_number(w, "size", in->archive_size);
 }
 
 // Reads the archive comment behind the end record from the reader, then

@@ -437,6 +437,84 @@ def test_failed_copies(program, workdir):
               (9, b"", COPY_FAILED % (b"-", locked.encode(), os.strerror(13).encode())),
               (result.returncode, result.stdout, result.stderr))
 
+    test_streams_scanned(program, workdir, missing)
+
+
+LOCAL_LISTING = (b"\nwarning:  members listed from their local headers, not from a central "
+                 b"directory\n")
+# Piped with -r where no temporary file can be made: each archive, its
+# listing from the local headers as they arrive, its messages and exit
+# code. The stored member of 300000 bytes is longer than the scan's window,
+# so the scan skips the stream over its data.
+SCANNED_STREAMS = (
+    ("whole", 'member name=a.txt date=2024-03-14 time=09:20:00 packed_size=5 data="hello"\n'
+     "member name=big.bin date=2024-03-14 time=09:20:00 packed_size=300000 data_size=300000\n"
+     "member name=dir/ date=2024-03-14 time=09:20:00 external_attributes=0x41ed0000\nend\n",
+     b"-?????????  2.0 ???       5 u- stor 14-Mar-124 09:20 a.txt\n"
+     b"-?????????  2.0 ???  300000 u- stor 14-Mar-124 09:20 big.bin\n"
+     b"d?????????  2.0 ???       0 u- stor 14-Mar-124 09:20 dir/\n"
+     b"3 files, 300005 bytes uncompressed, 300005 bytes compressed:  0%\n", LOCAL_LISTING),
+    ("cut", 'member name=a.txt date=2024-03-14 time=09:20:00 packed_size=5 data="hello"\n'
+     "member name=dir/ date=2024-03-14 time=09:20:00 external_attributes=0x41ed0000\n"
+     "member name=c.txt method=8 flags=2 date=2024-03-14 time=09:20:00 packed_size=40 "
+     "unpacked_size=100\ntruncate 129\n",
+     b"-?????????  2.0 ???       5 u- stor 14-Mar-124 09:20 a.txt\n"
+     b"d?????????  2.0 ???       0 u- stor 14-Mar-124 09:20 dir/\n"
+     b"-?????????  2.0 ???     100 u- defX 14-Mar-124 09:20 c.txt\n"
+     b"3 files, 105 bytes uncompressed, 45 bytes compressed:  57%\n",
+     LOCAL_LISTING + b"error:  c.txt (local header at offset 74) is cut short: 20 of 40 data "
+     b"bytes present\n"),
+    ("whole member, then nothing", 'member name=a.txt packed_size=5 date=2024-03-14 '
+     'time=09:20:00\ntruncate 40\n',
+     b"-?????????  2.0 ???       5 u- stor 14-Mar-124 09:20 a.txt\n"
+     b"1 file, 5 bytes uncompressed, 5 bytes compressed:  0%\n",
+     LOCAL_LISTING + b"\nerror:  no central directory after the last member (the file ends at "
+     b"offset 40)\n"),
+)
+
+
+def test_streams_scanned(program, workdir, missing):
+    for label, text, out, err in SCANNED_STREAMS:
+        path = write_piped_archive(workdir, text)
+        for how in ("-", "/dev/stdin"):
+            header = b"Archive:  %s   listed from local headers\n" % how.encode()
+            result = run_piped(program, (["-r"], []), workdir, path, how,
+                               env={"TMPDIR": missing})
+            check("stream scanned with -r: %s, %s" % (label, how), (2, header + out, err),
+                  (result.returncode, result.stdout, result.stderr))
+        # Without -r the same stream is refused.
+        result = run_piped(program, ([], []), workdir, path, "-", env={"TMPDIR": missing})
+        check("stream without -r: " + label,
+              (9, b"", COPY_FAILED % (b"-", missing.encode(), os.strerror(2).encode())),
+              (result.returncode, result.stdout, result.stderr))
+
+    # The JSON archive record of a stream has no size, and the local listing
+    # says why.
+    path = write_piped_archive(workdir, SCANNED_STREAMS[0][1])
+    result = run_piped(program, (["-rj"], []), workdir, path, "-", env={"TMPDIR": missing})
+    records = [json.loads(line) for line in result.stdout.splitlines()]
+    check("stream scanned with -rj",
+          (2, ["archive", "diagnostic", "local_member", "local_member", "local_member", "totals"],
+           None, "stream", [0, 40, 300077]),
+          (result.returncode, [r["type"] for r in records], records[0]["size"],
+           records[1].get("reason"), [r.get("offset") for r in records[2:5]]))
+
+    # A copy that fails part way ends the run with its reason, -r or not.
+    path = write_piped_archive(workdir, "prepend 3000000\n" + SMALL)
+    result = run_piped(program, (["-r"], []), workdir, path, "-", env={"TMPDIR": workdir},
+                       preexec_fn=ignore_file_size_limit)
+    check("copy that fails part way, with -r",
+          (9, b"", COPY_FAILED % (b"-", workdir.encode(), os.strerror(27).encode())),
+          (result.returncode, result.stdout, result.stderr))
+
+    if os.geteuid() != 0:  # root writes anywhere
+        locked = os.path.join(workdir, "locked")
+        result = run_piped(program, (["-r1"], []), workdir, path, "-", env={"TMPDIR": locked})
+        check("no permission for the copy, with -r: scanned",
+              (2, b"a.txt\n", LOCAL_LISTING + b"\nwarning:  3000000 bytes at offset 0 belong "
+               b"to no member\n"),
+              (result.returncode, result.stdout, result.stderr))
+
 
 def run_with_terminal_errors(program, args, workdir):
     """Standard error on a raw pseudo-terminal, standard output in a pipe."""

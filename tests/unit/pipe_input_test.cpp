@@ -5,6 +5,7 @@
 #include "cli/entry.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
@@ -114,6 +115,112 @@ TEST_F(PipeInputTest, CopiesOrSaysWhyItCouldNot)
                 ": " + c.reason + "\n";
         EXPECT_EQ(streams.err_text(), expected_err);
         // The copy has no name from the start, or lost it at once.
+        EXPECT_TRUE(std::filesystem::is_empty(dir));
+    }
+}
+
+// Two stored members, "one.txt" holding "abc" and "two.txt" holding
+// "defgh", each behind its local header, then their central headers and
+// the end record: local headers at 0 and 40, the directory at 82.
+std::vector<uint8_t> local_member_archive()
+{
+    std::vector<uint8_t> out;
+    auto put = [&out](uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            out.push_back((uint8_t)(value >> (8 * i)));
+    };
+    const char *names[] = {"one.txt", "two.txt"};
+    const char *data[] = {"abc", "defgh"};
+    uint32_t offsets[2];
+    for (int i = 0; i < 2; ++i) {
+        offsets[i] = (uint32_t)out.size();
+        uint32_t size = (uint32_t)strlen(data[i]);
+        out.insert(out.end(), {'P', 'K', 3, 4, 20, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+        put(0, 4); // crc
+        put(size, 4);
+        put(size, 4);
+        put(7, 2); // name length
+        put(0, 2);
+        out.insert(out.end(), names[i], names[i] + 7);
+        out.insert(out.end(), data[i], data[i] + size);
+    }
+    uint32_t directory = (uint32_t)out.size();
+    for (int i = 0; i < 2; ++i) {
+        uint32_t size = (uint32_t)strlen(data[i]);
+        out.insert(out.end(), {'P', 'K', 1, 2, 20, 3, 20, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+        put(0, 4);
+        put(size, 4);
+        put(size, 4);
+        put(7, 2);
+        put(0, 4); // extra and comment lengths
+        put(0, 4); // disk, internal attributes
+        put(0x81A40000u, 4);
+        put(offsets[i], 4);
+        out.insert(out.end(), names[i], names[i] + 7);
+    }
+    uint32_t directory_size = (uint32_t)out.size() - directory;
+    out.insert(out.end(), {'P', 'K', 5, 6, 0, 0, 0, 0, 2, 0, 2, 0});
+    put(directory_size, 4);
+    put(directory, 4);
+    put(0, 2);
+    return out;
+}
+
+std::vector<uint8_t> cut_to(std::vector<uint8_t> bytes, size_t size)
+{
+    bytes.resize(size);
+    return bytes;
+}
+
+struct RecoverCase {
+    const char *what;
+    PlatformFaults faults;
+    std::vector<uint8_t> bytes;
+    int exit_code;
+    const char *out;
+    const char *err; // the text behind the temporary directory in the copy's message, or all
+    bool copy_failed;
+};
+
+const char local_listing[] =
+    "\nwarning:  members listed from their local headers, not from a central directory\n";
+
+TEST_F(PipeInputTest, UnderRecoverScansTheStreamOnlyWhenNoCopyCanBeMade)
+{
+    const RecoverCase cases[] = {
+        {"copied: listed as a file", faults_with(0, 0), local_member_archive(), RESULT_OK,
+         "one.txt\ntwo.txt\n", "", false},
+        {"no temporary file: the whole stream scanned", faults_with(1, 0), local_member_archive(),
+         RESULT_ERROR, "one.txt\ntwo.txt\n", local_listing, false},
+        {"no temporary file: a stream cut in the second member's data", faults_with(1, 0),
+         cut_to(local_member_archive(), 80), RESULT_ERROR, "one.txt\ntwo.txt\n",
+         "\nwarning:  members listed from their local headers, not from a central directory\n"
+         "error:  two.txt (local header at offset 40) is cut short: 3 of 5 data bytes present\n",
+         false},
+        {"no temporary file: a stream cut in the first name", faults_with(1, 0),
+         cut_to(local_member_archive(), 34), RESULT_ERROR, "one.\n",
+         "\nwarning:  members listed from their local headers, not from a central directory\n"
+         "error:  the local header at offset 0 is cut short\n",
+         false},
+        {"the copy's write fails", faults_with(0, 1), local_member_archive(), RESULT_NOT_FOUND, "",
+         "No space left on device", true},
+    };
+    for (const RecoverCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NO_FATAL_FAILURE(feed_standard_input(c.bytes));
+        CapturedStreams streams;
+        platform_faults = c.faults;
+        Arguments arguments({"-1r", "-"});
+        int rc = arcsift_main(arguments.count(), arguments.vector());
+        platform_faults = PlatformFaults{};
+        EXPECT_EQ(rc, c.exit_code);
+        EXPECT_EQ(streams.out_text(), c.out);
+        std::string expected_err = c.err;
+        if (c.copy_failed)
+            expected_err =
+                "error:  zipfile [ - ] is not a regular file and could not be copied to " + dir +
+                ": " + c.err + "\n";
+        EXPECT_EQ(streams.err_text(), expected_err);
         EXPECT_TRUE(std::filesystem::is_empty(dir));
     }
 }
