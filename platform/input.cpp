@@ -470,14 +470,15 @@ static bool read_and_write_all(int source, int target, int64_t *moved)
 
 FILE *platform_copy_to_temporary(FILE *source, const char *directory, int64_t *size, bool *created)
 {
+    // A larger pipe lets the writer run ahead with fewer switches between
+    // it and the copy, or the scan of the stream when there is no copy;
+    // refused (not a pipe, over the limit) it stays.
+    fcntl(fileno(source), F_SETPIPE_SZ, COPY_PIECE);
     int target = create_unnamed_file(directory);
     *created = target >= 0;
     if (target < 0)
         return nullptr;
     int64_t moved = 0;
-    // A larger pipe lets the writer run ahead with fewer switches between
-    // it and the copy; refused (not a pipe, over the limit) it stays.
-    fcntl(fileno(source), F_SETPIPE_SZ, COPY_PIECE);
     int spliced = splice_all(fileno(source), target, &moved);
     bool copied =
         spliced == 1 || (spliced == 0 && read_and_write_all(fileno(source), target, &moved));
