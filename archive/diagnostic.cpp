@@ -1,6 +1,6 @@
 // archive/diagnostic.cpp: the message is formatted once, into a buffer
-// large enough for the longest (a name of 65,535 bytes and its words), and
-// the same bytes go to standard error and to the sink.
+// large enough for the longest (two names of 65,535 bytes and their
+// words), and the same bytes go to standard error and to the sink.
 #include "archive/diagnostic.h"
 
 #include <cstdarg>
@@ -14,7 +14,7 @@ const char diagnostic_false[] = "false";
 
 void (*diagnostic_sink)(const Diagnostic *diagnostic) = nullptr;
 
-static char message_text[72 * 1024];
+static char message_text[136 * 1024];
 
 void diagnose(const char *kind, int exit_code, std::initializer_list<DiagnosticField> fields,
               const char *format, ...)
@@ -32,9 +32,15 @@ void diagnose(const char *kind, int exit_code, std::initializer_list<DiagnosticF
 
 void diagnose_quietly(const char *kind, int exit_code, const char *message)
 {
+    diagnose_quietly(kind, exit_code, {}, message);
+}
+
+void diagnose_quietly(const char *kind, int exit_code,
+                      std::initializer_list<DiagnosticField> fields, const char *message)
+{
     if (diagnostic_sink == nullptr)
         return;
-    Diagnostic diagnostic = {kind, exit_code, nullptr, 0, message};
+    Diagnostic diagnostic = {kind, exit_code, fields.begin(), fields.size(), message};
     diagnostic_sink(&diagnostic);
 }
 

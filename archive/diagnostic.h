@@ -40,6 +40,8 @@ void diagnose(const char *kind, int exit_code, std::initializer_list<DiagnosticF
 // Hands a diagnostic to the sink alone: for an end of the run that the
 // error stream, as designed, passes over in silence.
 void diagnose_quietly(const char *kind, int exit_code, const char *message);
+void diagnose_quietly(const char *kind, int exit_code,
+                      std::initializer_list<DiagnosticField> fields, const char *message);
 
 // After a message that ends a listing which recovery could carry on, a
 // line naming the option that lists the members found, when cli/ has

@@ -47,14 +47,19 @@ static size_t next_character(const uint8_t *text, size_t available, uint32_t *ch
     return 1;
 }
 
+bool is_bidi_control(uint32_t character)
+{
+    return character == 0x061C || character == 0x200E || character == 0x200F ||
+           (character >= 0x202A && character <= 0x202E) ||
+           (character >= 0x2066 && character <= 0x2069);
+}
+
 static bool is_hidden(uint32_t character, bool keep_layout)
 {
     if (keep_layout && (character == '\n' || character == '\t'))
         return false;
-    return character < 0x20 || (character >= 0x7F && character <= 0x9F) || character == 0x061C ||
-           character == 0x200E || character == 0x200F ||
-           (character >= 0x202A && character <= 0x202E) ||
-           (character >= 0x2066 && character <= 0x2069);
+    return character < 0x20 || (character >= 0x7F && character <= 0x9F) ||
+           is_bidi_control(character);
 }
 
 // Writes the shown form of text[0, length) to out, which may be text

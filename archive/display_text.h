@@ -25,6 +25,10 @@
 // a value past U+10FFFF (*character is then untouched).
 size_t decode_utf8(const uint8_t *text, size_t available, uint32_t *character);
 
+// Whether the character is a Unicode bidirectional control: U+061C,
+// U+200E, U+200F, U+202A-U+202E, U+2066-U+2069.
+bool is_bidi_control(uint32_t character);
+
 // The name as it may be shown on a stream that is (or is not) a terminal:
 // name itself, or the filtered copy in scratch (at least strlen(name) + 1
 // bytes).

@@ -3,6 +3,7 @@
 #include "archive/hazards.h"
 
 #include "archive/attributes.h"
+#include "archive/display_text.h"
 #include "archive/format_codes.h"
 
 static bool is_separator(uint8_t byte)
@@ -36,12 +37,14 @@ static bool has_parent_component(const uint8_t *name, size_t length)
 
 // The kinds of byte a name holds, in one pass without branches over every
 // byte, which the compiler vectorizes: a backslash, a control byte, two dots
-// in a row (without which no component is "..").
-enum { HAS_BACKSLASH = 1, HAS_CONTROL = 2, HAS_DOT_PAIR = 4 };
+// in a row (without which no component is ".."), a byte beyond ASCII
+// (without which no character is a C1 or bidirectional control).
+enum { HAS_BACKSLASH = 1, HAS_CONTROL = 2, HAS_DOT_PAIR = 4, HAS_NON_ASCII = 8 };
 static uint8_t byte_kind(uint8_t byte)
 {
     return (uint8_t)((byte == '\\') * HAS_BACKSLASH |
-                     ((byte < 0x20) | (byte == 0x7F)) * HAS_CONTROL);
+                     ((byte < 0x20) | (byte == 0x7F)) * HAS_CONTROL |
+                     (byte >= 0x80) * HAS_NON_ASCII);
 }
 
 // Byte-wide throughout, so that a vector holds 16 bytes of the name.
@@ -57,6 +60,27 @@ static unsigned name_byte_kinds(const uint8_t *name, size_t length)
     return kinds;
 }
 
+// The controls only UTF-8 can spell: a C1 control or a bidirectional
+// control, which can make a name display as another ("invoice\u202etxt.exe"
+// reads "invoiceexe.txt"). None when the name is not valid UTF-8: its bytes
+// 0x80-0x9F are then code page 437 letters.
+static unsigned utf8_control_hazards(const uint8_t *name, size_t length)
+{
+    unsigned hazards = 0;
+    for (size_t at = 0; at < length;) {
+        uint32_t character = 0;
+        size_t size = decode_utf8(name + at, length - at, &character);
+        if (size == 0)
+            return 0;
+        if (character >= 0x80 && character <= 0x9F)
+            hazards |= HAZARD_CONTROL;
+        if (is_bidi_control(character))
+            hazards |= HAZARD_BIDI;
+        at += size;
+    }
+    return hazards;
+}
+
 static unsigned name_hazards(const uint8_t *name, size_t length)
 {
     unsigned hazards = 0;
@@ -70,6 +94,8 @@ static unsigned name_hazards(const uint8_t *name, size_t length)
         hazards |= HAZARD_CONTROL;
     if ((kinds & HAS_DOT_PAIR) && has_parent_component(name, length))
         hazards |= HAZARD_PARENT;
+    if (kinds & HAS_NON_ASCII)
+        hazards |= utf8_control_hazards(name, length);
     return hazards;
 }
 

@@ -11,13 +11,17 @@ enum Hazard : unsigned {
     HAZARD_ABSOLUTE = 1 << 0,  // the name starts with "/" or a drive letter and colon
     HAZARD_PARENT = 1 << 1,    // a ".." path component ("/" or "\" separated)
     HAZARD_BACKSLASH = 1 << 2, // a backslash, a separator on some systems
-    HAZARD_CONTROL = 1 << 3,   // a control character (below 0x20, or 0x7F)
-    HAZARD_SYMLINK = 1 << 4,   // a Unix symbolic link
-    HAZARD_DEVICE = 1 << 5,    // a Unix character or block device, FIFO or socket
-    HAZARD_SETUID = 1 << 6,
-    HAZARD_SETGID = 1 << 7,
-    HAZARD_ENCRYPTED = 1 << 8,
-    HAZARD_COUNT = 9,
+    // A control character: below 0x20 or 0x7F in any name, and U+0080 to
+    // U+009F in a name that is valid UTF-8 (elsewhere 0x80-0x9F are code
+    // page 437 letters).
+    HAZARD_CONTROL = 1 << 3,
+    HAZARD_BIDI = 1 << 4,    // a bidirectional control in a valid UTF-8 name
+    HAZARD_SYMLINK = 1 << 5, // a Unix symbolic link
+    HAZARD_DEVICE = 1 << 6,  // a Unix character or block device, FIFO or socket
+    HAZARD_SETUID = 1 << 7,
+    HAZARD_SETGID = 1 << 8,
+    HAZARD_ENCRYPTED = 1 << 9,
+    HAZARD_COUNT = 10,
 };
 
 // The hazards of a member with this name (length bytes) and header. The
@@ -25,5 +29,5 @@ enum Hazard : unsigned {
 unsigned member_hazards(const uint8_t *name, size_t length, const CentralEntryHeader *header);
 
 // The word for one hazard bit: "absolute", "parent", "backslash",
-// "control", "symlink", "device", "setuid", "setgid", "encrypted".
+// "control", "bidi", "symlink", "device", "setuid", "setgid", "encrypted".
 const char *hazard_word(unsigned hazard);

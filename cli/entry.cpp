@@ -13,12 +13,15 @@
 #include "archive/result.h"
 #include "cli/options.h"
 #include "cli/run.h"
+#include "report/check_report.h"
+#include "report/walk.h"
 #include "report/comment_text.h"
 #include "report/json/records.h"
 #include "platform/platform.h"
 
 void release_run_state(void)
 {
+    release_check_memory();
     platform_free(archive_input.buffer);
     platform_free(print_buffer);
     archive_input.buffer = nullptr;
@@ -30,6 +33,7 @@ void release_run_state(void)
 void reset_run_state(void)
 {
     release_run_state();
+    forget_walk_stop();
     json_stop_listening();
     listing_options = ListingOptions{};
     archive_input = ArchiveInput{};
@@ -48,7 +52,8 @@ static int allocate_buffers(void)
 {
     archive_input.buffer = (uint8_t *)platform_alloc(BLOCK_SIZE + CARRY_SIZE);
     print_buffer = (uint8_t *)platform_alloc(PRINT_CHUNK + 1);
-    if (archive_input.buffer == nullptr || print_buffer == nullptr) {
+    bool check_memory = !listing_options.check || allocate_check_memory() == RESULT_OK;
+    if (archive_input.buffer == nullptr || print_buffer == nullptr || !check_memory) {
         diagnose("no_memory", RESULT_NO_MEMORY, {}, "error:  can't allocate arcsift buffers\n");
         return RESULT_NO_MEMORY;
     }

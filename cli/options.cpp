@@ -96,6 +96,7 @@ struct OptionState {
     Choice header;
     Choice totals;
     bool recover;
+    bool check;
     int negation;
     bool invalid;
 };
@@ -138,6 +139,9 @@ static void apply_letter(OptionState *state, char letter)
     } else if (letter == 'r') {
         // Changes where members come from, never what is shown of them.
         state->recover = !negated;
+    } else if (letter == 'c') {
+        // Checking adds messages and leaves the format and its lines alone.
+        state->check = !negated;
     } else {
         state->invalid = true;
         return;
@@ -169,6 +173,7 @@ static void settle_listing(const OptionState *state, bool filespecs_given)
     bool totals_kept = state->totals != CHOICE_NEGATED;
     listing_options.format = format;
     listing_options.recover = state->recover;
+    listing_options.check = state->check;
     switch (format_printers(format)->line_defaults) {
     case LINES_ALWAYS:
         listing_options.show_header = true;
@@ -194,7 +199,7 @@ static void settle_listing(const OptionState *state, bool filespecs_given)
 
 ParsedCommand parse_options(int count, char **vector)
 {
-    OptionState state = {STATE_UNSET, false, CHOICE_NONE, CHOICE_NONE, false, 0, false};
+    OptionState state = {STATE_UNSET, false, CHOICE_NONE, CHOICE_NONE, false, false, 0, false};
     ParsedCommand parsed = {0, false, false};
     int index = 1;
     for (; index < count && vector[index][0] == '-'; ++index) {
@@ -248,11 +253,13 @@ int print_usage(bool to_error)
         "     -v  list zipfile information in verbose, multi-page format\n"
         "     -j  list zipfile info as JSON, one object per line (for programs)\n"
         "     -r  recover: list what a damaged archive still holds, from its local headers\n"
+        "     -c  check: compare each member's local header with the directory, and the "
+        "archive's layout\n"
         "     -h  list header line\n"
         "     -t  list totals for files listed or for all files\n";
     int (*print)(const char *, ...) = to_error ? err_printf : out_printf;
     print(
-        "   Arcsift:  Archivescope %s\n\n   Usage:  arcsift [-1smlvhtjr] file[.zip] [filespec...]\n",
+        "   Arcsift:  Archivescope %s\n\n   Usage:  arcsift [-1smlvhtjrc] file[.zip] [filespec...]\n",
         "v1.0 of 20 August 92");
     print("%s", options_text);
     return to_error ? RESULT_BAD_OPTION : RESULT_OK;

@@ -22,7 +22,7 @@ void release_merged_arguments(void);
 
 struct ParsedCommand {
     int archive_index;   // index of the archive name in the vector, 0 if none
-    bool invalid;        // an option character outside 1smlvhtjr was seen
+    bool invalid;        // an option character outside 1smlvhtjrc was seen
     bool standard_input; // the archive named is a lone "-" of the command line
 };
 

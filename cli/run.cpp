@@ -21,6 +21,7 @@
 #include "archive/result.h"
 #include "cli/search_status.h"
 #include "platform/platform.h"
+#include "report/check_report.h"
 #include "report/local_listing.h"
 #include "report/walk.h"
 #include "report/zip64_warnings.h"
@@ -291,6 +292,8 @@ static int recover_after_directory(ArchiveInput *in, const ListingOptions *optio
                                    const FormatPrinters *printers, WalkState *state,
                                    LocalListingReason reason)
 {
+    // The listing goes on: a read that fails from here is not in that member.
+    forget_walk_stop();
     LocalListingPlan plan = {0, -1, false, state->walked, reason, state->walked == 0};
     if (state->walked > 0) {
         int64_t start = add_offsets((int64_t)state->last_local_offset, in->compensation);
@@ -409,6 +412,8 @@ static int run_open_archive(ArchiveInput *in, EndCentralRecord *end, const Listi
         return RESULT_WRONG_DISK;
     }
     rc = worse(rc, compensate_displacement(in, end));
+    if (options->check)
+        rc = worse(rc, report_archive_surroundings(in, end));
     if (end->expected_offset == 0 && end->directory_size == 0) {
         printers->empty_archive();
         return worse(rc, RESULT_WARNING);

@@ -18,6 +18,7 @@ struct ListingOptions {
     bool show_totals;
     // List what a damaged archive still holds, from its local headers.
     bool recover;
+    bool check;       // compare the local headers and the layout with the directory
     bool all_files;   // no filespec given: every member is selected
     char **filespecs; // the arguments after the archive name
     int filespec_count;

@@ -13,6 +13,7 @@
 #include "archive/result.h"
 #include "archive/zip64_extra.h"
 #include "match/wildcard.h"
+#include "report/check_report.h"
 
 bool is_selected(const char *name, const ListingOptions *options)
 {
@@ -153,32 +154,61 @@ static int check_end_of_directory(ArchiveInput *in, const EndCentralRecord *end)
     return RESULT_WARNING;
 }
 
+static bool walk_stopped = false;
+static uint64_t walk_stop_index = 0;
+
+// The walk ends in member index: a listing for programs says which.
+static int stop_walk(int rc, uint64_t index)
+{
+    walk_stopped = true;
+    walk_stop_index = index;
+    return rc;
+}
+
+bool walk_stopped_in_member(uint64_t *index)
+{
+    *index = walk_stop_index;
+    return walk_stopped;
+}
+
+void forget_walk_stop(void)
+{
+    walk_stopped = false;
+}
+
 int walk_entries(ArchiveInput *in, const EndCentralRecord *end, const ListingOptions *options,
                  const FormatPrinters *printers, WalkState *state)
 {
     CentralEntry entry = {};
     int rc = RESULT_OK;
+    if (options->check)
+        begin_member_checks(in);
     // Nothing is allocated by the count: a count far beyond what the
     // directory holds ends at the first missing signature.
     for (uint64_t index = 0; index < end->entries_total; ++index) {
         int s = read_member(in, &entry, index);
         if (s > RESULT_WARNING)
-            return s;
+            return stop_walk(s, index);
         rc = worse(rc, s);
         state->walked = index + 1;
         state->last_local_offset = entry.local_offset;
-        if (!is_selected(entry.name, options)) {
+        bool selected = is_selected(entry.name, options);
+        if (selected) {
+            state->nothing_selected = false;
+            s = printers->member(in, &entry, index);
+            if (s <= RESULT_WARNING)
+                count_member(&state->totals, &entry);
+        } else {
             s = skip_rest_of_entry(in, &entry);
-            if (s > RESULT_WARNING)
-                return s;
-            continue;
         }
-        state->nothing_selected = false;
-        s = printers->member(in, &entry, index);
         if (s > RESULT_WARNING)
-            return s;
-        count_member(&state->totals, &entry);
+            return stop_walk(s, index);
+        // Behind the member's line, or where it would be.
+        if (options->check)
+            rc = worse(rc, check_walked_member(&entry, index, selected));
     }
+    if (options->check)
+        rc = worse(rc, report_layout_findings());
     if (end->end_record_offset < 0)
         return rc;
     return worse(rc, check_end_of_directory(in, end));

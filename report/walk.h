@@ -18,7 +18,9 @@
 // signature (message written); RESULT_READ_FAILED, without a message, when
 // a member's signature, header or fields could not be read, by the walk or
 // by a printer. A code above RESULT_WARNING ends the walk at that member:
-// nothing behind it is checked or printed.
+// nothing behind it is checked or printed. With options->check, each
+// member's findings (report/check_report.h) add RESULT_WARNING or
+// RESULT_ERROR.
 int walk_central_directory(ArchiveInput *in, const EndCentralRecord *end,
                            const ListingOptions *options, const FormatPrinters *printers);
 
@@ -46,3 +48,9 @@ int close_listing(const ArchiveInput *in, const WalkState *state, const ListingO
 
 // Whether the filespecs select the name (every name without filespecs).
 bool is_selected(const char *name, const ListingOptions *options);
+
+// Whether the last walk stopped while reading a member (the code that
+// ended it above RESULT_WARNING), and which: *index, from 0.
+bool walk_stopped_in_member(uint64_t *index);
+// Forgets it, at the start of a run.
+void forget_walk_stop(void);

@@ -13,12 +13,14 @@
 #include "archive/hazards.h"
 #include "archive/offsets.h"
 #include "archive/result.h"
+#include "archive/surroundings.h"
 #include "archive/zip64_end.h"
 #include "report/json/extra.h"
 #include "report/json/writer.h"
 #include "report/percent.h"
 #include "report/permissions.h"
 #include "report/text_builder.h"
+#include "report/walk.h"
 
 enum {
     COMMENT_CAPACITY = 65535, // the longest comment the format can hold
@@ -66,7 +68,9 @@ static void print_diagnostic(const Diagnostic *d)
         else if (text == diagnostic_true || text == diagnostic_false)
             json_bool(w, d->fields[i].key, text == diagnostic_true);
         else if (text != nullptr)
-            json_string(w, d->fields[i].key, text);
+            // A word of the program's, or a name from the archive: text
+            // either way, kept as the archive's text is.
+            json_archive_text(w, d->fields[i].key, nullptr, (const uint8_t *)text, strlen(text));
         else
             json_number(w, d->fields[i].key, d->fields[i].number);
     }
@@ -200,6 +204,14 @@ static void json_print_archive(ArchiveInput *in, const EndCentralRecord *end)
     put_layout(w, end);
     json_archive_text(w, "comment", "comment_hex", comment_text, length);
     json_bool(w, "comment_truncated", length < end->comment_length);
+    json_number(w, "trailing_bytes", trailing_bytes(in, end));
+    int64_t directory_start =
+        add_offsets(end->directory_offset, sub_offsets(end->found_offset, end->expected_offset));
+    int64_t apk_length = apk_signing_block_length(in->handle, directory_start, 0);
+    if (apk_length != 0)
+        json_number(w, "apk_signing_block", apk_length);
+    else
+        json_null(w, "apk_signing_block");
     json_end_record(w);
     archive_written = true;
 }
@@ -223,6 +235,8 @@ static void print_unknown_archive_record(const ArchiveInput *in)
         for (const char *key : unknown)
             json_null(w, key);
         json_bool(w, "comment_truncated", false);
+        json_null(w, "trailing_bytes");
+        json_null(w, "apk_signing_block");
         json_end_record(w);
         archive_written = true;
     }
@@ -231,7 +245,13 @@ static void print_unknown_archive_record(const ArchiveInput *in)
 static void json_finish_run(const ArchiveInput *in, int rc)
 {
     print_unknown_archive_record(in);
-    if (rc == RESULT_READ_FAILED)
+    if (rc != RESULT_READ_FAILED)
+        return;
+    uint64_t walk_stop_index = 0;
+    if (walk_stopped_in_member(&walk_stop_index))
+        diagnose_quietly("read_failed", RESULT_READ_FAILED, {{"index", walk_stop_index, nullptr}},
+                         "a read that had to deliver data delivered none");
+    else
         diagnose_quietly("read_failed", RESULT_READ_FAILED,
                          "a read that had to deliver data delivered none");
 }

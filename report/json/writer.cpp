@@ -1,6 +1,6 @@
 // report/json/writer.cpp: escaping and the commas. Besides what JSON
-// requires, DEL and the C1 controls are escaped too, so the stream is safe
-// to show on a terminal.
+// requires, DEL, the C1 controls and the bidirectional controls are escaped
+// too, so the stream is safe to show on a terminal.
 #include "report/json/writer.h"
 
 #include <cassert>
@@ -133,6 +133,10 @@ static void put_code_point(JsonWriter *w, uint32_t c)
     } else if (c < 0x20 || c == 0x7F || (c >= 0x80 && c <= 0x9F)) {
         at = PUT_LITERAL(at, "\\u00");
         at = put_hex(at, c, 2, false);
+    } else if (is_bidi_control(c)) {
+        // Raw, it would reorder what a terminal shows of the line.
+        at = PUT_LITERAL(at, "\\u");
+        at = put_hex(at, c, 4, false);
     } else if (c < 0x80) {
         at = put_char(at, (char)c);
     } else if (c < 0x800) {

@@ -22,6 +22,8 @@ and on an archive that does not exist; with --corpus, on every file of
     standard error, and nothing else is on standard error; the exit code is
     the largest of the diagnostics';
   - -h and -t change nothing;
+  - with -c too (-c -j against -c -l), the same holds for the stream, its
+    order, standard error and the exit code;
   - the run ends with one of the program's exit codes and no sanitizer
     report.
 The schema's kinds are exactly those that the sources hand to diagnose()
@@ -80,7 +82,8 @@ HEADER_TOTALS_VARIANTS = (["-h", "-t", "-j"], ["-j-h-t"])
 PRE_RUN_KINDS = {"archive_not_found", "no_memory"}  # no archive record follows
 # Besides the fatal ones, the diagnostics after which the walk never starts.
 WALK_NEVER_STARTS = {"no_end_record", "end_record_inside_member", "empty_archive"}
-UNESCAPED = re.compile("[\x00-\x1f\x7f-\x9f]")
+BIDI_CONTROLS = "\u061c\u200e\u200f\u202a-\u202e\u2066-\u2069"
+UNESCAPED = re.compile("[\x00-\x1f\x7f-\x9f" + BIDI_CONTROLS + "]")
 
 schema = None
 validators = {}
@@ -342,10 +345,15 @@ def extra_blocks(extra):
 def expected_hazards(name, info):
     hazards = []
     components = re.split(rb"[/\\]", name)
+    try:
+        text = name.decode("utf-8")
+    except UnicodeDecodeError:
+        text = ""  # in a code page 437 name, 0x80 to 0x9F are letters
     checks = (("absolute", name[:1] in (b"/", b"\\") or re.match(rb"[A-Za-z]:", name)),
               ("parent", b".." in components),
               ("backslash", b"\\" in name),
-              ("control", re.search(rb"[\x00-\x1f\x7f]", name)))
+              ("control", re.search(rb"[\x00-\x1f\x7f]", name) or re.search("[\x80-\x9f]", text)),
+              ("bidi", re.search("[" + BIDI_CONTROLS + "]", text)))
     hazards.extend(word for word, found in checks if found)
     mode = info.external_attr >> 16
     if info.create_system not in (0, 2, 6):  # FAT, VMS and HPFS hold no Unix mode
@@ -519,12 +527,41 @@ def check_run(run, quiet):
     highest = max((d["exit_code"] for d in diagnostics), default=0)
     if code != highest:
         problems.append("%s: exit code %d, the diagnostics' largest %d" % (where, code, highest))
+    problems.extend(checked_run_problems(run, quiet, where + " -c"))
     checked, reason = False, None
     if run["path"] is not None:
         found, reason = cross_check(records, run)
         problems.extend("%s: %s" % (where, p) for p in found)
         checked = reason is None
     return problems, len(records), [d["kind"] for d in diagnostics], checked, reason
+
+
+def checked_run_problems(run, quiet, where):
+    """-c -j: the same promises as -j, its findings among the records."""
+    code, out, err = execute(run, ["-c", "-j"])
+    crash = test_corpus.smoke_problem(code, err)
+    problems = ["%s: %s" % (where, crash)] if crash else []
+    records = parse_stream(out, where, problems)
+    text_code, _, text_err = execute(run, ["-c", "-l"])
+    if (code, err) != (text_code, text_err):
+        problems.append("%s: exits %d with standard error %r; -c -l exits %d with %r" % (
+            where, code, err[:200], text_code, text_err[:200]))
+    shown_code, shown = execute_on_terminal(run, ["-c", "-j"])
+    if shown_code != code:
+        problems.append("%s: on a terminal exits %d, into a pipe %d" % (where, shown_code, code))
+    # On a terminal the names in the messages show control characters as
+    # '?', in the records' messages too: all else is as into a pipe.
+    shown_records = [(line + b"\n", json.loads(line)) for line in shown.split(b"\n")
+                     if line.startswith(b'{"type":')]
+    if [dict(r, message=None) for _, r in shown_records] != [
+            dict(r, message=None) for _, r in records]:
+        problems.append("%s: on a terminal the records differ from those into a pipe" % where)
+    problems.extend(mirror_problems(shown_records, shown, quiet, where))
+    problems.extend(order_problems(records, run, where))
+    highest = max((r["exit_code"] for _, r in records if r["type"] == "diagnostic"), default=0)
+    if code != highest:
+        problems.append("%s: exit code %d, the diagnostics' largest %d" % (where, code, highest))
+    return problems
 
 
 def case_runs(case_path):

@@ -155,7 +155,7 @@ void expect_no_file_access()
 
 const char usage_text[] = "   Arcsift:  Archivescope v1.0 of 20 August 92\n"
                           "\n"
-                          "   Usage:  arcsift [-1smlvhtjr] file[.zip] [filespec...]\n"
+                          "   Usage:  arcsift [-1smlvhtjrc] file[.zip] [filespec...]\n"
                           "     -1  list filenames only, one per line (useful for pipes)\n"
                           "     -s  list zipfile info in short Unix \"ls -l\" format:  default\n"
                           "     -m  list zipfile info in medium Unix \"ls -l\" format\n"
@@ -164,6 +164,8 @@ const char usage_text[] = "   Arcsift:  Archivescope v1.0 of 20 August 92\n"
                           "     -j  list zipfile info as JSON, one object per line (for programs)\n"
                           "     -r  recover: list what a damaged archive still holds, from its "
                           "local headers\n"
+                          "     -c  check: compare each member's local header with the "
+                          "directory, and the archive's layout\n"
                           "     -h  list header line\n"
                           "     -t  list totals for files listed or for all files\n";
 

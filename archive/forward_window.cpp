@@ -1,0 +1,54 @@
+// archive/forward_window.cpp: the window moves on to the bytes right behind
+// it when the view asked for lies there, and jumps only past a gap larger
+// than itself, so a run over headers in file order reads the file once, in
+// order, which the system's read-ahead serves best.
+#include "archive/forward_window.h"
+
+#include "platform/platform.h"
+
+void attach_window(ForwardWindow *window, FILE *handle, int64_t file_size, uint8_t *buffer)
+{
+    window->handle = handle;
+    window->file_size = file_size;
+    window->buffer = buffer;
+    window->start = 0;
+    window->loaded = 0;
+}
+
+static bool holds(const ForwardWindow *window, int64_t position, size_t count)
+{
+    return position >= window->start &&
+           (uint64_t)(position - window->start) + count <= window->loaded;
+}
+
+// Every load asks for the whole window: a read that large never passes
+// through the platform's own 64 KiB piece, which the directory walk uses.
+static void load_window(ForwardWindow *window, int64_t start)
+{
+    window->start = start;
+    window->loaded = platform_read_at(window->handle, start, window->buffer, FORWARD_WINDOW_SIZE);
+}
+
+const uint8_t *view_bytes(ForwardWindow *window, int64_t position, size_t count, size_t *available)
+{
+    *available = 0;
+    if (position < 0 || position >= window->file_size)
+        return nullptr;
+    int64_t left = window->file_size - position;
+    if ((uint64_t)left < count)
+        count = (size_t)left;
+    if (!holds(window, position, count)) {
+        int64_t next = window->start + (int64_t)window->loaded;
+        bool follows = window->loaded > 0 && position >= next &&
+                       (uint64_t)(position - next) + count <= FORWARD_WINDOW_SIZE;
+        load_window(window, follows ? next : position);
+        if (!holds(window, position, count)) {
+            // A read cut short: what it delivered, if any of it is wanted.
+            if (position < window->start || (uint64_t)(position - window->start) >= window->loaded)
+                return nullptr;
+            count = window->loaded - (size_t)(position - window->start);
+        }
+    }
+    *available = count;
+    return window->buffer + (position - window->start);
+}

@@ -1,0 +1,36 @@
+// archive/forward_window.h: a second reader over the open archive, for the
+// local headers that a check compares with the directory. It keeps its own
+// window, apart from the block reader's, so that reading a member's header
+// never costs the directory walk a reload, and it moves forward through the
+// file: the headers of members stored one after another are read in long
+// sequential pieces, and only a gap wider than a window is seeked over.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+enum {
+    FORWARD_WINDOW_SIZE = 128 * 1024,
+    // The longest view asked for: a local header's fixed part and name, or
+    // its extra field, or what precedes an archive's start (an end record
+    // and its comment).
+    FORWARD_VIEW_LIMIT = 64 * 1024 + 64,
+};
+
+struct ForwardWindow {
+    FILE *handle;
+    int64_t file_size;
+    uint8_t *buffer; // FORWARD_WINDOW_SIZE bytes
+    int64_t start;   // file position of buffer[0]
+    size_t loaded;   // bytes held from start on
+};
+
+// Points window at the open file; the buffer is its own (allocated by the
+// caller). Holds nothing yet.
+void attach_window(ForwardWindow *window, FILE *handle, int64_t file_size, uint8_t *buffer);
+
+// The count bytes at the file position, or as many of them as the file
+// holds (*available of them; count at most FORWARD_VIEW_LIMIT). Returns
+// nullptr with *available 0 for a position outside the file or a read that
+// delivers nothing. Valid until the next view.
+const uint8_t *view_bytes(ForwardWindow *window, int64_t position, size_t count, size_t *available);
