@@ -112,16 +112,31 @@ static bool decode_descriptor(const uint8_t *raw, size_t available, bool is_sign
     return true;
 }
 
+// Whether a record signature (a local or central header, an end record,
+// a descriptor) or the end of the file comes right behind length bytes.
+static bool followed(const uint8_t *raw, size_t available, size_t length)
+{
+    if (available == length)
+        return true;
+    if (available < length + SIGNATURE_SIZE || raw[length] != signature_lead ||
+        raw[length + 1] != 'K')
+        return false;
+    uint8_t kind = raw[length + 2], next = raw[length + 3];
+    return (kind == 3 && next == 4) || (kind == 1 && next == 2) || (kind == 5 && next == 6) ||
+           (kind == 6 && next == 6) || (kind == 7 && next == 8);
+}
+
 bool read_data_descriptor(ForwardWindow *window, int64_t position, bool wide_first,
                           const DescriptorValues *expected, DataDescriptor *descriptor)
 {
     size_t available = 0;
-    const uint8_t *raw = view_bytes(window, position, 24, &available);
+    const uint8_t *raw = view_bytes(window, position, 24 + SIGNATURE_SIZE, &available);
     if (raw == nullptr)
         return false;
     bool signature = available >= SIGNATURE_SIZE && has_signature(raw, descriptor_rest);
     const int widths[2] = {wide_first ? 8 : 4, wide_first ? 4 : 8};
-    bool found = false;
+    // 0: none yet; 1: a reading; 2: one that the next record follows.
+    int kept = 0;
     for (int form = signature ? 0 : 1; form < 2; ++form) {
         for (int width : widths) {
             DataDescriptor reading;
@@ -131,10 +146,12 @@ bool read_data_descriptor(ForwardWindow *window, int64_t position, bool wide_fir
                 *descriptor = reading;
                 return true;
             }
-            if (!found)
+            int rank = followed(raw, available, (size_t)reading.length) ? 2 : 1;
+            if (rank > kept) {
                 *descriptor = reading;
-            found = true;
+                kept = rank;
+            }
         }
     }
-    return found;
+    return kept > 0;
 }

@@ -60,7 +60,8 @@ struct DescriptorValues {
 // Reads the descriptor at the file position (right behind the data). Of
 // the readings the bytes allow (signed where its signature stands, then
 // unsigned; 8-byte sizes first when wide_first, else 4-byte), the first
-// whose values equal expected wins; with none equal, the first reading.
+// whose values equal expected wins; with none equal, the first that a
+// record signature or the end of the file follows, else the first.
 // Returns false when not even an unsigned descriptor's 12 bytes are there.
 bool read_data_descriptor(ForwardWindow *window, int64_t position, bool wide_first,
                           const DescriptorValues *expected, DataDescriptor *descriptor);

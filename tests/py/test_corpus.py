@@ -29,6 +29,15 @@ program by that count), when it has no members, or when a name cannot come
 back as one line of -1: longer than 259 bytes (the program cuts it), or
 holding a zero byte or a line feed.
 
+Every file is also listed with -c -l and -c -j (the same smoke rules). The
+files made to show an inconsistency between local headers, directory and
+layout must give exactly the findings of CHECK_FINDINGS (the diagnostic
+kinds that -c adds to those of -j), every incons-*, gap* and
+filename_duplicate* file must be named there or in NOT_LOOKED_AT (a fault
+-c does not look for, with the reason), and the archives made here by
+Python's zipfile, like the extra_field_align_* files (alignment padding
+only), give no finding.
+
 usage: test_corpus.py --program PATH [--verbose]
 """
 
@@ -77,6 +86,96 @@ LONG_LINE = re.compile(
 TOTALS_LINE = re.compile(
     rb"(?P<count>\d+) files?, (?P<unpacked>\d+) bytes uncompressed, "
     rb"(?P<packed>-?\d+) bytes compressed:  -?\d+%")
+
+
+CHECK_OPTIONS = (("-c", "-l"), ("-c", "-j"))
+# The kinds -c adds, by file: what each file was made to show.
+CHECK_FINDINGS = {
+    "filename_duplicate.zip": {"duplicate_name"},
+    "filename_duplicate_empty.zip": {"duplicate_name"},
+    "gap-add.zip": {"gap"},
+    "gap-delete.zip": {"gap"},
+    "gap-replace.zip": {"gap"},
+    "gap.zip": {"gap"},
+    "incons-archive-comment-shorter.zip": {"after_end_record"},
+    "incons-cdoffset.zip": {"lh_missing"},
+    "incons-central-compression-method.zip": {"lh_mismatch"},
+    "incons-central-compsize-larger-toolarge.zip": {"into_directory", "lh_mismatch",
+                                                    "stored_size"},
+    "incons-central-compsize-larger.zip": {"into_directory", "lh_mismatch", "stored_size"},
+    "incons-central-compsize-smaller.zip": {"before_directory", "lh_mismatch"},
+    "incons-central-crc.zip": {"lh_mismatch"},
+    "incons-central-date.zip": {"lh_time"},
+    "incons-central-size-larger.zip": {"lh_mismatch", "stored_size"},
+    "incons-ef-local-dupe-zip64-v1.zip": {"lh_mismatch"},
+    "incons-ef-local-id-size.zip": {"lh_extra"},
+    "incons-ef-local-size.zip": {"before_directory", "lh_extra"},
+    "incons-file-count-low.zip": {"before_directory"},
+    "incons-gap-before-cd.zip": {"before_directory"},
+    "incons-gap-before-local.zip": {"gap"},
+    "incons-local-compression-method.zip": {"lh_mismatch"},
+    "incons-local-compsize-larger.zip": {"lh_mismatch"},
+    "incons-local-compsize-smaller.zip": {"lh_mismatch"},
+    "incons-local-crc.zip": {"lh_mismatch"},
+    "incons-local-filename-long.zip": {"into_directory", "lh_mismatch"},
+    "incons-local-filename-missing.zip": {"lh_mismatch"},
+    "incons-local-filename-short.zip": {"before_directory", "lh_extra", "lh_mismatch"},
+    "incons-local-filename.zip": {"lh_mismatch"},
+    "incons-local-magic-bad.zip": {"lh_missing"},
+    "incons-local-size-larger.zip": {"lh_mismatch"},
+    "incons-stored-size.zip": {"stored_size"},
+    "incons-streamed-2.zip": {"lh_mismatch"},
+    "incons-streamed.zip": {"lh_mismatch"},
+    "incons-trailing-garbage.zip": {"lh_mismatch"},
+    "incons-zip64-checkcons-overflow.zip": {"into_directory"},
+}
+NOT_LOOKED_AT = {
+    "incons-archive-comment-longer.zip": "the comment runs past the end of the file",
+    "incons-cdsize-large.zip": "the directory size, diagnosed without -c",
+    "incons-cdsize-small.zip": "the directory size, diagnosed without -c",
+    "incons-central-file-comment-longer.zip": "a member comment, diagnosed without -c",
+    "incons-central-file-comment-shorter.zip": "a member comment, diagnosed without -c",
+    "incons-central-file-comment-utf8-ascii.zip": "the contents of a comment block",
+    "incons-central-magic-bad.zip": "the directory, diagnosed without -c",
+    "incons-central-magic-bad2.zip": "the directory, diagnosed without -c",
+    "incons-data.zip": "member data, which is never read",
+    "incons-ef-central-size-wrong.zip": "a central extra block's contents",
+    "incons-ef-local-dupe-utf8comment.zip": "a repeated local extra block",
+    "incons-ef-local-dupe-utf8name.zip": "a repeated local extra block",
+    "incons-ef-local-dupe-zip64-v2.zip": "a repeated local ZIP64 block, the first agreeing",
+    "incons-ef-local-id.zip": "a local extra block's ID",
+    "incons-ef-local-utf8name-ascii.zip": "the contents of a local extra block",
+    "incons-eocd-magic-bad.zip": "the end record, diagnosed without -c",
+    "incons-eocd64-gap.zip": "bytes between the directory and the ZIP64 end record",
+    "incons-eocd64.zip": "the ZIP64 end record, diagnosed without -c",
+    "incons-file-count-high.zip": "the entry count, diagnosed without -c",
+    "incons-file-count-overflow.zip": "the entry count, diagnosed without -c",
+    "incons-filename-nul-byte.zip": "a zero byte in a name, a hazard without -c",
+    "incons-gap-before-eocd.zip": "bytes before the end record, diagnosed without -c",
+}
+CHECKED_FAMILIES = re.compile(r"(incons-|gap|filename_duplicate).*")
+
+
+def diagnostic_kinds(out):
+    kinds = set()
+    for line in out.splitlines():
+        if line.startswith(b'{"type":"diagnostic"'):
+            kinds.add(re.search(rb'"kind":"(\w+)"', line).group(1).decode())
+    return kinds
+
+
+def check_problems(label, outputs, made):
+    """The findings -c adds to -j, against what the file was made to show."""
+    base = os.path.basename(label)
+    added = diagnostic_kinds(outputs[("-c", "-j")][1]) - diagnostic_kinds(outputs[("-j",)][1])
+    if base in CHECK_FINDINGS or made or base.startswith("extra_field_align_"):
+        wanted = CHECK_FINDINGS.get(base, set())
+        if added != wanted:
+            return ["%s -c: findings %s, expected %s" % (label, sorted(added), sorted(wanted))]
+    elif CHECKED_FAMILIES.fullmatch(base) and base not in NOT_LOOKED_AT:
+        return ["%s -c: in neither CHECK_FINDINGS nor NOT_LOOKED_AT (findings %s)" % (
+            label, sorted(added))]
+    return []
 
 
 def corpus_files():
@@ -289,6 +388,7 @@ def check_files(program, corpus, made, verbose):
         print("note: no corpus at %s; only the archives made here are checked" % CORPUS)
     files = corpus + made
     option_sets = [tuple([letter] + extra) for letter in FORMATS for extra in EXTRAS]
+    option_sets += [("-j",)] + list(CHECK_OPTIONS)
 
     outputs = collections.defaultdict(dict)  # path -> options -> (code, out, err)
     with concurrent.futures.ThreadPoolExecutor(max_workers=os.cpu_count() or 2) as pool:
@@ -298,7 +398,13 @@ def check_files(program, corpus, made, verbose):
             path, opts = futures[future]
             code, out, err = future.result()
             # Only -1 and -l are cross-checked; other listings can be large.
-            outputs[path][opts] = code, out if opts in CROSS_CHECKED else b"", err
+            # The -j runs keep their diagnostic records.
+            if opts in (("-j",), ("-c", "-j")):
+                out = b"\n".join(line for line in out.splitlines()
+                                 if line.startswith(b'{"type":"diagnostic"'))
+            elif opts not in CROSS_CHECKED:
+                out = b""
+            outputs[path][opts] = code, out, err
 
     failures = []
     checked = 0
@@ -310,6 +416,7 @@ def check_files(program, corpus, made, verbose):
             problem = smoke_problem(code, err)
             if problem:
                 failures.append("%s %s: %s" % (label, " ".join(opts), problem))
+        failures.extend(check_problems(label, outputs[path], path in made))
         reference, reason = reference_listing(path)
         if reference is None:
             reasons[reason.split(" (")[0]] += 1

@@ -5,6 +5,7 @@ pipe ending quietly, and files that are not archives (a FIFO, a directory)
 answered without a hang."""
 
 import argparse
+import json
 import os
 import pty
 import json
@@ -125,7 +126,8 @@ def test_terminal_safety(program, workdir):
 BIDI_CONTROLS = (0x061C, 0x200E, 0x200F, 0x202A, 0x202B, 0x202C, 0x202D, 0x202E, 0x2066,
                  0x2067, 0x2068, 0x2069)
 # Each kind of character a terminal must not get, and text that stays, as the
-# archive holds it and as a terminal shows it.
+# archive holds it and as a terminal shows it; then the hazards -j names for
+# a name holding it (bytes 0x80-0x9F are controls only in valid UTF-8).
 KINDS = (
     (b"\x1b[2J", b"?[2J"),  # C0
     (b"\x7f", b"?"),  # DEL
@@ -136,6 +138,11 @@ KINDS = (
     (b"caf\xe9", b"caf\xe9"),  # not UTF-8: ISO 8859-1
     (b"\xe2\x80\xae\xc2\xc2\x9b\x9b\x07\xe9", b"?\xc2???\xe9"),  # a mixture
 )
+KIND_HAZARDS = (["control"], ["control"], [], ["control"]) + (["bidi"],) * len(BIDI_CONTROLS) + (
+    [], [], ["control"])
+# What no -j stream may carry raw: a C1 control or a bidirectional control.
+RAW_IN_JSON = re.compile(b"\xc2[\x80-\x9f]|" + b"|".join(
+    re.escape(chr(c).encode("utf-8")) for c in BIDI_CONTROLS))
 
 
 def escaped(raw):
@@ -173,6 +180,15 @@ def check_each_kind(program, workdir):
     piped = run(program, ["-v", "kinds.zip"], workdir, capture_output=True)
     check("each kind in comments into a pipe", ([comment], [comment] * len(names)),
           (comments_in(piped.stdout, b"zipfile"), comments_in(piped.stdout, b"file")))
+
+    shown, err, code = run_on_terminal(program, ["-j", "kinds.zip"], workdir)
+    records = [json.loads(line) for line in shown.splitlines()]
+    check("each kind's hazards in -j on a terminal", list(KIND_HAZARDS),
+          [r["hazards"] for r in records if r["type"] == "member"])
+    check("each kind in -j on a terminal: nothing raw", [], RAW_IN_JSON.findall(shown))
+    check("each kind in -j on a terminal: streams", (b"", 0), (err, code))
+    piped = run(program, ["-j", "kinds.zip"], workdir, capture_output=True)
+    check("-j into a pipe as on a terminal", shown, piped.stdout)
 
 
 # Comments are printed in chunks of 2048 bytes: controls cut between two.

@@ -14,6 +14,8 @@ left as they are (exit code 1 and the "extra 1000 bytes" warning), with:
       (4th column), the compressed size (6th) and the name (after the date
       and time), in directory order, then the totals line;
   -t  the totals line alone: member count, the sums of both sizes.
+With -c -l too, each listing is exactly that of -l: every local header
+agrees with the directory and the layout holds nothing else.
 
 Each writer's archive must also use ZIP64 in its central directory where
 this test expects it to (the end records, or a block 0x0001 in a central
@@ -307,6 +309,12 @@ def check_writer(program, workdir, label, builder, zip64_expected):
         size = os.path.getsize(os.path.join(workdir, file_name))
         problems += ["%s %s" % (file_name, p)
                      for p in check_listing(file_name, size, members, runs, code, err)]
+        # Every local header agrees with the directory, and the layout holds
+        # nothing else: -c adds no finding.
+        checked = run_program(program, workdir, ["-c", "-l"], file_name)
+        if checked != runs["-l"]:
+            problems.append("%s -c -l: exit code %d, standard error %r; -l: %d, %r" % (
+                file_name, checked[0], checked[2][:300], runs["-l"][0], runs["-l"][2][:300]))
     os.unlink(os.path.join(workdir, prefixed))
     if label == "go-far":
         os.unlink(path)

@@ -307,6 +307,53 @@ TEST(ParseOptions, RecoverCombinesWithEveryLetter)
     }
 }
 
+// The check letter: it is not a format letter, so the format and the
+// header and totals lines are what they would be without it.
+struct CheckCase {
+    std::vector<std::string> words;
+    bool check;
+    ListingFormat format;
+    bool show_header;
+    bool show_totals;
+    bool invalid;
+};
+const CheckCase check_cases[] = {
+    {{"a.zip"}, false, FORMAT_SHORT, true, true, false},
+    {{"-c", "a.zip"}, true, FORMAT_SHORT, true, true, false},
+    {{"-c", "a.zip", "x"}, true, FORMAT_SHORT, false, false, false},
+    {{"-ct", "a.zip"}, true, FORMAT_SUMMARY_ONLY, false, true, false},
+    {{"-tc", "a.zip"}, true, FORMAT_SUMMARY_ONLY, false, true, false},
+    {{"-c", "-v", "a.zip"}, true, FORMAT_VERBOSE, true, false, false},
+    {{"-jc", "a.zip"}, true, FORMAT_JSON, true, true, false},
+    {{"-1c", "a.zip"}, true, FORMAT_NAMES_ONLY, false, false, false},
+    {{"--c", "a.zip"}, false, FORMAT_SHORT, true, true, false},
+    {{"-c", "--c", "a.zip"}, false, FORMAT_SHORT, true, true, false},
+    {{"-c-", "-l", "a.zip"}, true, FORMAT_SHORT, true, true, false}, // carried to -l: cancelled
+    {{"--c", "-c", "a.zip"}, true, FORMAT_SHORT, true, true, false},
+    {{"-l-c", "a.zip"}, false, FORMAT_LONG, true, true, false},
+    {{"-r", "a.zip"}, false, FORMAT_SHORT, true, true, false},
+    {{"-cr", "a.zip"}, true, FORMAT_SHORT, true, true, false},
+    {{"-cx", "a.zip"}, true, FORMAT_SHORT, true, true, true},
+};
+
+TEST(ParseOptions, TheCheckLetterLeavesFormatAndLinesAlone)
+{
+    for (const CheckCase &c : check_cases) {
+        SCOPED_TRACE(describe(c.words));
+        listing_options = ListingOptions{};
+        listing_options.check = !c.check;
+        Arguments arguments(c.words);
+        ParsedCommand parsed = parse_options(arguments.count(), arguments.vector());
+        EXPECT_EQ(parsed.invalid, c.invalid);
+        if (c.invalid)
+            continue;
+        EXPECT_EQ(listing_options.check, c.check);
+        EXPECT_EQ(listing_options.format, c.format);
+        EXPECT_EQ(listing_options.show_header, c.show_header);
+        EXPECT_EQ(listing_options.show_totals, c.show_totals);
+    }
+}
+
 TEST(PrintUsage, GoesToTheChosenStreamWithItsExitCode)
 {
     {
