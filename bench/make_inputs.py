@@ -5,16 +5,20 @@
 Writes into OUTPUT_DIRECTORY:
   many.zip      65,535 members with names of about 40 bytes and a mix of
                 hosts, methods, flags, dates, sizes, extra fields and
-                comments. The members' local headers and data are not
-                written: the file is sparse up to the central directory,
-                which lies at the offset the end record gives, so every
-                local_offset is where that member's local header would be.
+                comments. Each member's local header (agreeing with its
+                central header) and, with flag bit 3, its data descriptor
+                are written where local_offset and the sizes put them; the
+                data between them is a hole, so the file is sparse up to the
+                central directory, at the offset the end record gives.
   one.zip       one small stored member, built by the test fixture.
   comment.zip   three members and an archive comment of 65,535 bytes.
   many64.zip    1,000,000 members drawn the same way, written the same way,
                 with a ZIP64 end record and locator: the count does not fit
                 the end record, and the members' data passes 4 GiB, so most
                 members' local_offset sits in a ZIP64 extra block.
+  big.zip       1 GiB of 100,000 stored members of 10,700 bytes each, the
+                data written (no holes), for the checks of -c when the
+                file's pages are not cached.
   noend.bin     1 GiB of seeded random bytes with every occurrence of the
                 end-of-central-directory signature scrubbed.
   cut99.zip     100,000 members in 1 GiB (seeded random data; one in ten
@@ -204,19 +208,30 @@ def central_header(rng, index, local_offset):
         "<BBBBHHHHIIIHHHHHII", version, host, needed, 0, flags, method, dos_time, dos_date,
         rng.getrandbits(32), packed, unpacked, len(name), len(extra), len(comment), 0, internal,
         external, offset_field)
-    # The local header repeats the name and has no extra field of its own here.
-    local_size = 30 + len(name) + packed + (16 if flags & 8 else 0)
-    return header + name + extra + comment, local_size
+    # The local header repeats the name and has no extra field of its own
+    # here; with bit 3 its CRC and sizes are in the descriptor behind the data.
+    crc, = struct.unpack_from("<I", header, 16)
+    streamed = bool(flags & 8)
+    local = zipfixture.LOCAL_SIGNATURE + struct.pack(
+        "<BBHHHHIIIHH", needed, 0, flags, method, dos_time, dos_date, 0 if streamed else crc,
+        0 if streamed else packed, 0 if streamed else unpacked, len(name), 0) + name
+    descriptor = b"PK\x07\x08" + struct.pack("<III", crc, packed, unpacked) if streamed else b""
+    local_size = 30 + len(name) + packed + len(descriptor)
+    return header + name + extra + comment, local_size, (local, descriptor)
 
 
-def central_directory(rng, count):
+def central_directory(rng, count, locals_kept=None):
     """The central directory of COUNT members and its offset: the members'
-    local headers and data, which are not written, lie in front of it."""
+    local headers and data lie in front of it. Each member's (offset, local
+    header, descriptor offset, descriptor) goes into locals_kept, if given."""
     directory = bytearray()
     local_offset = 0
     for index in range(count):
-        record, local_size = central_header(rng, index, local_offset)
+        record, local_size, (local, descriptor) = central_header(rng, index, local_offset)
         directory += record
+        if locals_kept is not None:
+            locals_kept.append((local_offset, local, local_offset + local_size - len(descriptor),
+                                descriptor))
         local_offset += local_size
     return directory, local_offset
 
@@ -229,13 +244,53 @@ def write_sparse(path, directory_offset, tail):
 
 
 def write_many(path):
-    directory, directory_offset = central_directory(random.Random(SEED), MEMBER_COUNT)
+    records = []
+    directory, directory_offset = central_directory(random.Random(SEED), MEMBER_COUNT, records)
     directory_size = len(directory)
     if directory_offset + directory_size >= 1 << 31:
         raise SystemExit("the members' data would pass 2 GiB; lower the sizes")
     directory += zipfixture.end_record_bytes({}, MEMBER_COUNT, directory_size, directory_offset)
     write_sparse(path, directory_offset, directory)
+    with open(path, "r+b") as out:
+        for local_offset, local, descriptor_offset, descriptor in records:
+            out.seek(local_offset)
+            out.write(local)
+            if descriptor:
+                out.seek(descriptor_offset)
+                out.write(descriptor)
     return directory_offset, directory_size
+
+
+BIG_COUNT = 100000
+BIG_DATA_SIZE = 10700  # 100,000 members of it and their headers: about 1 GiB
+
+
+def write_big(path):
+    """Stored members with their data written, one after another."""
+    data = random.Random(SEED + 5).randbytes(BIG_DATA_SIZE)
+    crc = zlib.crc32(data)
+    directory = bytearray()
+    offset = 0
+    with open(path, "wb") as out:
+        for index in range(BIG_COUNT):
+            name = b"big/m%06d.bin" % index
+            fields = struct.pack("<HHHHIIIH", 0, 0, 0x6000, 0x5a8e, crc, BIG_DATA_SIZE,
+                                 BIG_DATA_SIZE, len(name))
+            out.write(zipfixture.LOCAL_SIGNATURE + struct.pack("<H", 10) + fields +
+                      b"\0\0" + name)
+            out.write(data)
+            directory += zipfixture.CENTRAL_SIGNATURE + struct.pack("<BBH", 20, 3, 10) + \
+                fields + struct.pack("<HHHHII", 0, 0, 0, 0, 0x81a40000, offset) + name
+            offset += 30 + len(name) + BIG_DATA_SIZE
+        # More members than an end record counts: a ZIP64 end record and its
+        # locator hold the count.
+        directory_size = len(directory)
+        record_offset = offset + directory_size
+        directory += ZIP64_END_SIGNATURE + struct.pack(
+            "<QBBHIIQQQQ", 44, 45, 3, 45, 0, 0, BIG_COUNT, BIG_COUNT, directory_size, offset)
+        directory += ZIP64_LOCATOR_SIGNATURE + struct.pack("<IQI", 0, record_offset, 1)
+        out.write(directory)
+        out.write(zipfixture.end_record_bytes({}, COUNT_SENTINEL, directory_size, offset))
 
 
 def write_many64(path):
@@ -349,6 +404,7 @@ def main():
     os.makedirs(target, exist_ok=True)
     directory_offset, directory_size = write_many(os.path.join(target, "many.zip"))
     offset_64, size_64 = write_many64(os.path.join(target, "many64.zip"))
+    write_big(os.path.join(target, "big.zip"))
     write_one(os.path.join(target, "one.zip"))
     write_comment(os.path.join(target, "comment.zip"))
     write_noise(os.path.join(target, "noend.bin"))
