@@ -3,19 +3,14 @@
 #include "archive/local_header.h"
 
 #include <cstring>
+#include <initializer_list>
 
 #include "archive/extra_blocks.h"
 #include "archive/layout.h"
 
-static const volatile uint8_t signature_lead = 'P';
-// Kept apart from their lead byte, as the other signatures are, so that no
-// signature stands whole in the program file.
-static const uint8_t local_rest[SIGNATURE_SIZE] = {0x00, 0x4B, 0x03, 0x04};
-static const uint8_t descriptor_rest[SIGNATURE_SIZE] = {0x00, 0x4B, 0x07, 0x08};
-
-static bool has_signature(const uint8_t *bytes, const uint8_t *rest)
+static bool has_signature(const uint8_t *bytes, const uint8_t *signature)
 {
-    return bytes[0] == signature_lead && memcmp(bytes + 1, rest + 1, SIGNATURE_SIZE - 1) == 0;
+    return memcmp(bytes, signature, SIGNATURE_SIZE) == 0;
 }
 
 enum : uint16_t { ZIP64_BLOCK_ID = 0x0001 };
@@ -56,7 +51,7 @@ bool read_local_header(ForwardWindow *window, int64_t position, LocalHeader *hea
 {
     size_t available = 0;
     const uint8_t *raw = view_bytes(window, position, LOCAL_HEADER_SIZE, &available);
-    if (raw == nullptr || available < LOCAL_HEADER_SIZE || !has_signature(raw, local_rest))
+    if (raw == nullptr || available < LOCAL_HEADER_SIZE || !has_signature(raw, local_signature))
         return false;
     header->offset = position;
     header->needed = get_u16_le(raw + 4);
@@ -118,12 +113,15 @@ static bool followed(const uint8_t *raw, size_t available, size_t length)
 {
     if (available == length)
         return true;
-    if (available < length + SIGNATURE_SIZE || raw[length] != signature_lead ||
-        raw[length + 1] != 'K')
+    if (available < length + SIGNATURE_SIZE)
         return false;
-    uint8_t kind = raw[length + 2], next = raw[length + 3];
-    return (kind == 3 && next == 4) || (kind == 1 && next == 2) || (kind == 5 && next == 6) ||
-           (kind == 6 && next == 6) || (kind == 7 && next == 8);
+    const uint8_t *next = raw + length;
+    for (const uint8_t *signature : {local_signature, central_signature, end_signature,
+                                     zip64_end_signature, descriptor_signature}) {
+        if (has_signature(next, signature))
+            return true;
+    }
+    return false;
 }
 
 bool read_data_descriptor(ForwardWindow *window, int64_t position, bool wide_first,
@@ -133,7 +131,7 @@ bool read_data_descriptor(ForwardWindow *window, int64_t position, bool wide_fir
     const uint8_t *raw = view_bytes(window, position, 24 + SIGNATURE_SIZE, &available);
     if (raw == nullptr)
         return false;
-    bool signature = available >= SIGNATURE_SIZE && has_signature(raw, descriptor_rest);
+    bool signature = available >= SIGNATURE_SIZE && has_signature(raw, descriptor_signature);
     const int widths[2] = {wide_first ? 8 : 4, wide_first ? 4 : 8};
     // 0: none yet; 1: a reading; 2: one that the next record follows.
     int kept = 0;
