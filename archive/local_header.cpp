@@ -3,7 +3,6 @@
 #include "archive/local_header.h"
 
 #include <cstring>
-#include <initializer_list>
 
 #include "archive/extra_blocks.h"
 #include "archive/layout.h"
@@ -116,12 +115,9 @@ static bool followed(const uint8_t *raw, size_t available, size_t length)
     if (available < length + SIGNATURE_SIZE)
         return false;
     const uint8_t *next = raw + length;
-    for (const uint8_t *signature : {local_signature, central_signature, end_signature,
-                                     zip64_end_signature, descriptor_signature}) {
-        if (has_signature(next, signature))
-            return true;
-    }
-    return false;
+    return has_signature(next, local_signature) || has_signature(next, central_signature) ||
+           has_signature(next, end_signature) || has_signature(next, zip64_end_signature) ||
+           has_signature(next, descriptor_signature);
 }
 
 bool read_data_descriptor(ForwardWindow *window, int64_t position, bool wide_first,
