@@ -136,9 +136,9 @@ _arcsift_home() {
 # --help and --version where they would be the only argument.
 _arcsift_options() {
     local cur=$1 only=$2 letter candidate
-    if [[ $cur =~ ^-[-1smlvhtj]*$ ]]; then
+    if [[ $cur =~ ^-[-1smlvhtjrc]*$ ]]; then
         [[ ${#cur} -gt 1 && $cur != *- ]] && _arcsift_reply "$cur"
-        for letter in 1 s m l v h t j; do
+        for letter in 1 s m l v h t j r c; do
             [[ ${cur:1} == *"$letter"* ]] || _arcsift_reply "$cur$letter"
         done
         [[ $cur == - || $cur != *- ]] && _arcsift_reply "$cur-"

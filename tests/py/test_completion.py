@@ -46,7 +46,7 @@ eval "set -- $1"
 printf '%s' "$1"
 '''
 
-LETTERS = "1smlvhtj"
+LETTERS = "1smlvhtjrc"
 
 # Lines up to the cursor ('|' marks it where text follows) and the replies.
 OPTION_CASES = [
