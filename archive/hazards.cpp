@@ -129,9 +129,9 @@ unsigned member_hazards(const uint8_t *name, size_t length, const CentralEntryHe
 
 const char *hazard_word(unsigned hazard)
 {
-    static const char *const words[HAZARD_COUNT] = {"absolute", "parent",  "backslash",
-                                                    "control",  "symlink", "device",
-                                                    "setuid",   "setgid",  "encrypted"};
+    static const char *const words[HAZARD_COUNT] = {"absolute", "parent",   "backslash", "control",
+                                                    "bidi",     "symlink",  "device",    "setuid",
+                                                    "setgid",   "encrypted"};
     for (unsigned bit = 0; bit < HAZARD_COUNT; ++bit) {
         if (hazard == 1U << bit)
             return words[bit];

@@ -17,7 +17,7 @@ enum : uint16_t { ZIP64_BLOCK_ID = 0x0001 };
 // Walks the extra field for its soundness and the ZIP64 sizes: when a size
 // field holds its sentinel, the block holds the 8-byte sizes, uncompressed
 // first.
-static void read_local_extra(const uint8_t *extra, size_t length, LocalHeader *header)
+static void read_local_extra(const uint8_t *extra, size_t length, LocalHeaderRecord *header)
 {
     bool packed_wide = header->packed_size == SENTINEL_32;
     bool unpacked_wide = header->unpacked_size == SENTINEL_32;
@@ -46,7 +46,7 @@ static void read_local_extra(const uint8_t *extra, size_t length, LocalHeader *h
     }
 }
 
-bool read_local_header(ForwardWindow *window, int64_t position, LocalHeader *header)
+bool read_local_header(ForwardWindow *window, int64_t position, LocalHeaderRecord *header)
 {
     size_t available = 0;
     const uint8_t *raw = view_bytes(window, position, LOCAL_HEADER_SIZE, &available);

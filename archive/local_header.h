@@ -12,7 +12,7 @@ enum {
     LOCAL_NAME_CAPACITY = 65536,
 };
 
-struct LocalHeader {
+struct LocalHeaderRecord {
     int64_t offset; // file position of the signature
     uint16_t needed;
     uint16_t flags;
@@ -37,7 +37,7 @@ struct LocalHeader {
 // when the file holds no local header signature there (or not the 30 bytes
 // of its fixed part); a name or extra field cut by the end of the file is
 // taken as far as it goes.
-bool read_local_header(ForwardWindow *window, int64_t position, LocalHeader *header);
+bool read_local_header(ForwardWindow *window, int64_t position, LocalHeaderRecord *header);
 
 // A data descriptor: signed (its own signature first) or not, its sizes 4
 // or 8 bytes wide.

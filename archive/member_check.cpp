@@ -23,7 +23,7 @@ static void compare(MemberCheck *check, CheckedField field, uint64_t local, uint
         check->mismatches |= 1U << field;
 }
 
-static bool name_differs(const LocalHeader *local, const CentralEntry *entry)
+static bool name_differs(const LocalHeaderRecord *local, const CentralEntry *entry)
 {
     return local->name_length != entry->name_size ||
            memcmp(local->name, entry->name, local->name_present) != 0;
@@ -33,7 +33,7 @@ static bool name_differs(const LocalHeader *local, const CentralEntry *entry)
 // header's own (its ZIP64 block's), or the descriptor's when bit 3 is set.
 // Returns the descriptor's length in the record.
 static int compare_values(ForwardWindow *window, const CentralEntry *entry,
-                          const LocalHeader *local, MemberCheck *check)
+                          const LocalHeaderRecord *local, MemberCheck *check)
 {
     uint32_t central_crc = (uint32_t)entry->header.crc;
     DescriptorValues local_values = {local->crc, local->packed_size, local->unpacked_size};
@@ -58,7 +58,7 @@ static int compare_values(ForwardWindow *window, const CentralEntry *entry,
 }
 
 void check_member(ForwardWindow *window, const CentralEntry *entry, int64_t compensation,
-                  LocalHeader *local, MemberCheck *check)
+                  LocalHeaderRecord *local, MemberCheck *check)
 {
     const CentralEntryHeader *header = &entry->header;
     *check = MemberCheck{};

@@ -49,7 +49,7 @@ struct MemberCheck {
 // local flags announce one, with the central header. Cannot fail: a header
 // that cannot be read counts as not found.
 void check_member(ForwardWindow *window, const CentralEntry *entry, int64_t compensation,
-                  LocalHeader *local, MemberCheck *check);
+                  LocalHeaderRecord *local, MemberCheck *check);
 
 // Where the records seen so far lie, in O(1) memory.
 struct LayoutTrack {

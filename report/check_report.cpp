@@ -20,7 +20,7 @@ static uint8_t *window_memory = nullptr;
 static void *table_memory = nullptr;
 static ForwardWindow window;
 static LayoutTrack track;
-static LocalHeader local_header;
+static LocalHeaderRecord local_header;
 static int64_t walk_compensation;
 // Room for a name shown on the error stream (each character at most as
 // long as it is), and the local name with its terminating zero.

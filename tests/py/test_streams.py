@@ -8,7 +8,6 @@ import argparse
 import json
 import os
 import pty
-import json
 import re
 import resource
 import select
