@@ -8,6 +8,7 @@
 #include "archive/attributes.h"
 #include "archive/display_text.h"
 #include "archive/format_codes.h"
+#include "archive/format_names.h"
 #include "archive/result.h"
 #include "platform/platform.h"
 #include "report/datetime.h"
@@ -24,8 +25,11 @@ enum {
     LINE_SIZE = 256 + NAME_IN_PLACE_LIMIT,
 };
 
-static const char *const host_abbreviations[] = {"dos", "ami", "vms", "unx", "cms", "atr",
-                                                 "os2", "mac", "zzz", "cpm", "???"};
+static const char *const host_abbreviations[] = {"dos", "ami", "vms", "unx", "cms", "atr", "os2",
+                                                 "mac", "zzz", "cpm", "ntf", "mvs", "vse", "acn",
+                                                 "vft", "mvs", "beo", "tan", "400", "osx", "???"};
+static_assert(sizeof host_abbreviations / sizeof host_abbreviations[0] == HOST_NAMED_LIMIT + 1,
+              "one abbreviation per named host, and one for the others");
 static const char *const method_abbreviations[] = {"stor", "shrk", "re:1", "re:2", "re:3",
                                                    "re:4", "",     "tokn", ""};
 // Imploded by flag bits 1 (8K dictionary) and 2 (three trees); deflated by
@@ -76,8 +80,12 @@ static char *put_method(char *at, const CentralEntryHeader *header)
         return put_bytes(at, implode_abbreviations[option_bits], 4);
     if (index == METHOD_DEFLATED)
         return put_bytes(at, deflate_abbreviations[option_bits], 4);
-    if (index == METHOD_UNKNOWN)
+    if (index == METHOD_UNKNOWN) {
+        const char *abbreviation = method_abbreviation(header->method);
+        if (abbreviation != nullptr)
+            return put_bytes(at, abbreviation, 4);
         return put_unsigned(put_char(at, 'u'), header->method, 3, '0'); // "u%03d"
+    }
     return put_bytes(at, method_abbreviations[index], 4);
 }
 
@@ -112,7 +120,7 @@ static char *put_entry_line(char *at, const CentralEntry *entry, SizeColumn colu
     const CentralEntryHeader *header = &entry->header;
     at = put_attribute_field(at, header);
     at = put_char(at, ' ');
-    at = put_bytes(at, host_abbreviations[host_index(header->made_by[1])], 3);
+    at = put_bytes(at, host_abbreviations[host_name_index(header->made_by[1])], 3);
     at = put_char(at, ' ');
     at = put_unsigned(at, entry->unpacked_size, 7, ' ');
     at = put_char(at, ' ');

@@ -53,7 +53,11 @@ static char *put_method_lines(char *at, const CentralEntryHeader *header)
 {
     int index = method_index(header->method);
     at = PUT_LITERAL(at, "  compression method:                               ");
-    if (index == METHOD_UNKNOWN) {
+    const char *modern_name = method_report_name(header->method);
+    if (index == METHOD_UNKNOWN && modern_name != nullptr) {
+        at = put_text(at, modern_name);
+        at = put_char(at, '\n');
+    } else if (index == METHOD_UNKNOWN) {
         at = PUT_LITERAL(at, "unknown (");
         at = put_signed(at, header->method, 0);
         at = PUT_LITERAL(at, ")\n");

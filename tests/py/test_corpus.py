@@ -66,7 +66,7 @@ COUNT_SENTINEL = 0xFFFF
 NAME_LIMIT = 259
 MADE_MEMBERS = 65537  # more than the 65,535 that a classic end record counts
 
-HOSTS = rb"dos|ami|vms|unx|cms|atr|os2|mac|zzz|cpm|\?\?\?"
+HOSTS = rb"dos|ami|vms|unx|cms|atr|os2|mac|zzz|cpm|ntf|mvs|vse|acn|vft|beo|tan|400|osx|\?\?\?"
 # Attribute field (15 columns, 16 with a two-digit version), host,
 # uncompressed size, type and extra letters, compressed size, method, date,
 # time, name.
