@@ -85,8 +85,10 @@ static int run_command(int argc, char **argv)
     if (rc != RESULT_OK)
         return rc;
     ParsedCommand parsed = parse_options(argc, argv);
-    if (parsed.invalid || parsed.archive_index == 0)
-        return print_usage(parsed.invalid);
+    if (parsed.invalid)
+        return report_invalid_option(parsed.invalid_letter);
+    if (parsed.archive_index == 0)
+        return print_usage(false);
     const FormatPrinters *printers = format_printers(listing_options.format);
     diagnostic_sink = printers->diagnostic;
     // The hint names -r: pointless when it was given.

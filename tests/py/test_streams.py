@@ -524,7 +524,7 @@ def run_with_terminal_errors(program, args, workdir):
 RECOVERY_HINT = b"  (arcsift -r lists the members found in the file)\n"
 NO_DIRECTORY = (b"error:  start of central directory not found; zipfile corrupt.\n"
                 b"  (please check that you have transferred or created the zipfile in the\n"
-                b"  appropriate BINARY mode and that you have compiled unsheaf properly)\n")
+                b"  appropriate BINARY mode and that you have compiled arcsift properly)\n")
 
 
 def nested_cut_archive():
