@@ -15,10 +15,12 @@
 #include "cli/run.h"
 #include "report/comment_text.h"
 #include "report/json/records.h"
+#include "report/walk.h"
 #include "platform/platform.h"
 
 void release_run_state(void)
 {
+    release_filespec_marks();
     platform_free(archive_input.buffer);
     platform_free(print_buffer);
     archive_input.buffer = nullptr;
@@ -48,7 +50,8 @@ static int allocate_buffers(void)
 {
     archive_input.buffer = (uint8_t *)platform_alloc(BLOCK_SIZE + CARRY_SIZE);
     print_buffer = (uint8_t *)platform_alloc(PRINT_CHUNK + 1);
-    if (archive_input.buffer == nullptr || print_buffer == nullptr) {
+    bool marks = allocate_filespec_marks(listing_options.filespec_count);
+    if (archive_input.buffer == nullptr || print_buffer == nullptr || !marks) {
         diagnose("no_memory", RESULT_NO_MEMORY, {}, "error:  can't allocate arcsift buffers\n");
         return RESULT_NO_MEMORY;
     }

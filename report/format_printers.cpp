@@ -13,15 +13,18 @@
 #include "report/text_builder.h"
 
 static void print_not_found_to(int (*print)(const char *, ...), const ArchiveInput *in,
-                               const ListingOptions *options)
+                               const ListingOptions *options, const bool *selected_some)
 {
-    for (int i = 0; i < options->filespec_count; ++i)
-        print("arcsift:  %s not found in %s\n", options->filespecs[i], in->archive_name);
+    for (int i = 0; i < options->filespec_count; ++i) {
+        if (!selected_some[i])
+            print("arcsift:  %s not found in %s\n", options->filespecs[i], in->archive_name);
+    }
 }
 
-void print_not_found_lines(const ArchiveInput *in, const ListingOptions *options)
+void print_not_found_lines(const ArchiveInput *in, const ListingOptions *options,
+                           const bool *selected_some)
 {
-    print_not_found_to(out_printf, in, options);
+    print_not_found_to(out_printf, in, options, selected_some);
 }
 
 void print_totals_line(const WalkTotals *totals, const ListingOptions *options)
@@ -69,9 +72,10 @@ static void print_local_name_line(const LocalMember *member)
     out_commit(put_char(end, '\n'));
 }
 
-static void print_not_found_to_error(const ArchiveInput *in, const ListingOptions *options)
+static void print_not_found_to_error(const ArchiveInput *in, const ListingOptions *options,
+                                     const bool *selected_some)
 {
-    print_not_found_to(err_printf, in, options);
+    print_not_found_to(err_printf, in, options, selected_some);
 }
 
 static void print_empty_archive_to_error(void)

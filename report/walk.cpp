@@ -13,13 +13,52 @@
 #include "archive/result.h"
 #include "archive/zip64_extra.h"
 #include "match/wildcard.h"
+#include "platform/platform.h"
 
+bool *filespec_used = nullptr;
+
+bool allocate_filespec_marks(int count)
+{
+    release_filespec_marks();
+    if (count <= 0)
+        return true;
+    filespec_used = (bool *)platform_alloc((size_t)count * sizeof(bool));
+    if (filespec_used == nullptr)
+        return false;
+    for (int i = 0; i < count; ++i)
+        filespec_used[i] = false;
+    return true;
+}
+
+void release_filespec_marks(void)
+{
+    platform_free(filespec_used);
+    filespec_used = nullptr;
+}
+
+// Marks each filespec the name matches. Once a member is selected, only the
+// filespecs that selected nothing yet are tried, so a long list of filespecs
+// that all match costs what one would.
 bool is_selected(const char *name, const ListingOptions *options)
 {
     if (options->all_files)
         return true;
+    bool selected = false;
     for (int i = 0; i < options->filespec_count; ++i) {
-        if (match_filespec(name, options->filespecs[i]))
+        if (selected && filespec_used[i])
+            continue;
+        if (match_filespec(name, options->filespecs[i])) {
+            filespec_used[i] = true;
+            selected = true;
+        }
+    }
+    return selected;
+}
+
+static bool some_filespec_unused(const ListingOptions *options)
+{
+    for (int i = 0; i < options->filespec_count; ++i) {
+        if (!filespec_used[i])
             return true;
     }
     return false;
@@ -187,14 +226,14 @@ int walk_entries(ArchiveInput *in, const EndCentralRecord *end, const ListingOpt
 int close_listing(const ArchiveInput *in, const WalkState *state, const ListingOptions *options,
                   const FormatPrinters *printers)
 {
-    bool nothing_found = !options->all_files && state->nothing_selected;
-    if (nothing_found)
-        printers->not_found(in, options);
-    else
+    bool some_not_found = !options->all_files && some_filespec_unused(options);
+    if (some_not_found)
+        printers->not_found(in, options, filespec_used);
+    if (options->all_files || !state->nothing_selected)
         printers->totals(&state->totals, options);
     // What was asked for is not there: a script testing for a member by
     // the exit code must not be told it is.
-    return nothing_found ? RESULT_WARNING : RESULT_OK;
+    return some_not_found ? RESULT_WARNING : RESULT_OK;
 }
 
 int walk_central_directory(ArchiveInput *in, const EndCentralRecord *end,

@@ -596,14 +596,30 @@ static void print_totals_record(const WalkTotals *totals, const ListingOptions *
     json_print_totals(totals->listed, totals->uncompressed, totals->compressed);
 }
 
-// The stream ends with its totals record even so: of nothing, as nothing
-// was selected.
-static void print_not_found_records(const ArchiveInput *, const ListingOptions *options)
+static bool nothing_selected(const ListingOptions *options, const bool *selected_some)
 {
-    diagnose_quietly("nothing_selected", RESULT_WARNING, "no member was selected by the filespecs");
-    for (int i = 0; i < options->filespec_count; ++i)
-        json_print_not_found(options->filespecs[i]);
-    json_print_totals(0, 0, 0);
+    for (int i = 0; i < options->filespec_count; ++i) {
+        if (selected_some[i])
+            return false;
+    }
+    return true;
+}
+
+// When nothing was selected the stream ends with its totals record even
+// so, of nothing; otherwise the walk has the totals printed next.
+static void print_not_found_records(const ArchiveInput *, const ListingOptions *options,
+                                    const bool *selected_some)
+{
+    bool none = nothing_selected(options, selected_some);
+    if (none)
+        diagnose_quietly("nothing_selected", RESULT_WARNING,
+                         "no member was selected by the filespecs");
+    for (int i = 0; i < options->filespec_count; ++i) {
+        if (!selected_some[i])
+            json_print_not_found(options->filespecs[i]);
+    }
+    if (none)
+        json_print_totals(0, 0, 0);
 }
 
 static void print_recovered_record(const ArchiveInput *in, const uint64_t *, const ListingOptions *)
