@@ -59,10 +59,19 @@ struct CentralEntry {
 // from the extra field.
 void take_recorded_values(CentralEntry *entry);
 
+// What an encrypted member's compressed size holds that is not compressed
+// data, as a listing counts it.
+enum EncryptionOverhead {
+    OVERHEAD_HEADER, // the 12-byte encryption header, for every encrypted member
+    OVERHEAD_AES,    // the same, but for an AES-encrypted member with a
+                     // well-formed AES block, its salt, verifier and
+                     // authentication code instead
+};
+
 // The size of the member's compressed data: its compressed size, less the
-// encryption header of an encrypted member. Negative when a damaged
-// encrypted member records fewer bytes than its header takes.
-ExactCount compressed_data_size(const CentralEntry *entry);
+// overhead of an encrypted member. Negative when a damaged encrypted member
+// records fewer bytes than the overhead takes.
+ExactCount compressed_data_size(const CentralEntry *entry, EncryptionOverhead overhead);
 
 // For a printer that shows the extra field, where it shows it: leaves the
 // reader behind the field. Returns RESULT_OK when entry->extra holds it or

@@ -48,6 +48,19 @@ enum : uint8_t {
 // header, which are not compressed data.
 enum { ENCRYPTION_HEADER_SIZE = 12 };
 
+// An AES-encrypted member (method 99, its real method in an AES block)
+// instead begins with a salt of half the key's bytes and a 2-byte password
+// verifier, and ends with a 10-byte authentication code.
+enum {
+    METHOD_AES = 99,
+    AES_VERIFIER_SIZE = 2,
+    AES_AUTHENTICATION_SIZE = 10,
+};
+inline unsigned aes_salt_size(unsigned key_bits)
+{
+    return key_bits / 16U;
+}
+
 // Host systems, the upper byte of "version made by". From 10 on, one index
 // stands for every system whose attributes the listings do not decode.
 enum HostSystem {

@@ -85,6 +85,7 @@ static void print_empty_archive_to_error(void)
 
 const FormatPrinters names_only_format = {
     LINES_ASKED,                  // line_defaults
+    OVERHEAD_AES,                 // overhead
     report_header_line,           // archive
     print_empty_archive_to_error, // empty_archive
     print_name_line,              // member
@@ -99,6 +100,7 @@ const FormatPrinters names_only_format = {
 
 const FormatPrinters summary_only_format = {
     LINES_ASKED,              // line_defaults
+    OVERHEAD_AES,             // overhead
     report_header_line,       // archive
     print_empty_archive_note, // empty_archive
     skip_member,              // member

@@ -31,6 +31,8 @@ enum LineDefaults {
 
 struct FormatPrinters {
     LineDefaults line_defaults;
+    // What comes off an encrypted member's compressed size in the totals.
+    EncryptionOverhead overhead;
     // Behind the end record (the reader stands behind it): the header line
     // as options ask, or the format's own account of the end records and
     // the archive comment. Returns RESULT_OK; RESULT_WARNING when the

@@ -127,7 +127,8 @@ static char *put_entry_line(char *at, const CentralEntry *entry, SizeColumn colu
     at = put_char(at, type_letter(header));
     at = put_char(at, extra_letter(header));
     if (column == PERCENT_COLUMN) {
-        at = put_exact(at, percent_saved(entry->unpacked_size, compressed_data_size(entry)), 3);
+        at = put_exact(
+            at, percent_saved(entry->unpacked_size, compressed_data_size(entry, OVERHEAD_AES)), 3);
         at = put_char(at, '%');
     } else if (column == PACKED_SIZE_COLUMN) {
         at = put_char(at, ' ');
@@ -251,6 +252,7 @@ static void print_local_long_line(const LocalMember *member)
 
 const FormatPrinters short_format = {
     LINES_ONE_LINE,           // line_defaults
+    OVERHEAD_AES,             // overhead
     report_header_line,       // archive
     print_empty_archive_note, // empty_archive
     print_short_line,         // member
@@ -265,6 +267,7 @@ const FormatPrinters short_format = {
 
 const FormatPrinters medium_format = {
     LINES_ONE_LINE,           // line_defaults
+    OVERHEAD_AES,             // overhead
     report_header_line,       // archive
     print_empty_archive_note, // empty_archive
     print_medium_line,        // member
@@ -279,6 +282,7 @@ const FormatPrinters medium_format = {
 
 const FormatPrinters long_format = {
     LINES_ONE_LINE,           // line_defaults
+    OVERHEAD_AES,             // overhead
     report_header_line,       // archive
     print_empty_archive_note, // empty_archive
     print_long_line,          // member

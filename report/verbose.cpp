@@ -457,6 +457,7 @@ static void print_local_report(const LocalMember *member)
 
 const FormatPrinters verbose_format = {
     LINES_VERBOSE,            // line_defaults
+    OVERHEAD_AES,             // overhead
     report_end_record,        // archive
     print_verbose_empty_note, // empty_archive
     print_verbose_member,     // member

@@ -64,11 +64,11 @@ static bool some_filespec_unused(const ListingOptions *options)
     return false;
 }
 
-static void count_member(WalkTotals *totals, const CentralEntry *entry)
+static void count_member(WalkTotals *totals, const CentralEntry *entry, EncryptionOverhead overhead)
 {
     ++totals->listed;
     totals->uncompressed += entry->unpacked_size;
-    totals->compressed += compressed_data_size(entry);
+    totals->compressed += compressed_data_size(entry, overhead);
 }
 
 // Every member's extra field is read here, once, for the ZIP64 values and
@@ -216,7 +216,7 @@ int walk_entries(ArchiveInput *in, const EndCentralRecord *end, const ListingOpt
         s = printers->member(in, &entry, index);
         if (s > RESULT_WARNING)
             return s;
-        count_member(&state->totals, &entry);
+        count_member(&state->totals, &entry, printers->overhead);
     }
     if (end->end_record_offset < 0)
         return rc;

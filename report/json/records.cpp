@@ -292,7 +292,8 @@ static char *put_sizes(char *at, const CentralEntry *entry)
     at = PUT_LITERAL(at, ",\"uncompressed_size\":");
     at = put_unsigned(at, entry->unpacked_size, 0, ' ');
     at = PUT_LITERAL(at, ",\"percent_saved\":");
-    at = put_exact(at, percent_saved(entry->unpacked_size, compressed_data_size(entry)), 0);
+    at = put_exact(
+        at, percent_saved(entry->unpacked_size, compressed_data_size(entry, OVERHEAD_HEADER)), 0);
     at = PUT_LITERAL(at, ",\"dos_date\":");
     at = put_unsigned(at, header->dos_date, 0, ' ');
     at = PUT_LITERAL(at, ",\"dos_time\":");
@@ -629,6 +630,7 @@ static void print_recovered_record(const ArchiveInput *in, const uint64_t *, con
 
 const FormatPrinters json_format = {
     LINES_ALWAYS,            // line_defaults
+    OVERHEAD_HEADER,         // overhead: its records keep one rule for every encrypted member
     print_archive_record,    // archive
     note_empty_archive,      // empty_archive
     json_print_member,       // member
