@@ -20,6 +20,7 @@ void take_recorded_values(CentralEntry *entry)
     entry->packed_size = (uint32_t)header->packed_size;
     entry->local_offset = (uint32_t)header->local_offset;
     entry->first_disk = header->first_disk;
+    entry->text = entry->name;
     entry->zip64_fields = 0;
 }
 
@@ -30,7 +31,7 @@ static unsigned aes_key_bits_of(const CentralEntry *entry)
     const CentralEntryHeader *header = &entry->header;
     if ((header->flags & FLAG_ENCRYPTED) == 0 || header->method != METHOD_AES)
         return 0;
-    return aes_key_bits_of_field(entry->extra, entry->extra_size);
+    return aes_key_bits_of_field(entry->extra, extra_bytes_held(entry));
 }
 
 ExactCount compressed_data_size(const CentralEntry *entry, EncryptionOverhead overhead)

@@ -41,6 +41,9 @@ struct CentralEntry {
     CentralEntryHeader header; // the 46 bytes as recorded
     const char *name;          // the name as read, terminated
     size_t name_size;          // the bytes of the name read (it may hold a zero byte)
+    // The name as text (archive/member_text.h), terminated; name itself
+    // unless the walk needed the text and it differs.
+    const char *text;
     // The extra field, read once by the walk; nullptr when it is empty or
     // was not loaded.
     const uint8_t *extra;
@@ -55,8 +58,15 @@ struct CentralEntry {
     unsigned zip64_fields; // the Zip64Field values taken from the extra field
 };
 
+// The bytes of a loaded extra field that the file holds: those behind its
+// end are not the archive's.
+inline size_t extra_bytes_held(const CentralEntry *entry)
+{
+    return entry->extra_size - entry->extra_cut;
+}
+
 // Sets the values in effect from the header as recorded; nothing taken
-// from the extra field.
+// from the extra field; the text is the name.
 void take_recorded_values(CentralEntry *entry);
 
 // What an encrypted member's compressed size holds that is not compressed

@@ -22,6 +22,7 @@ enum : uint16_t {
     EXTRA_UNICODE_COMMENT = 0x6375,
     EXTRA_UNICODE_PATH = 0x7075,
     EXTRA_AES = 0x9901,
+    EXTRA_JAR_MARKER = 0xcafe,
 };
 
 enum { EXTRA_BLOCK_HEADER_SIZE = 4 }; // ID and data size, two bytes each

@@ -43,6 +43,7 @@ void reset_run_state(void)
     out_is_terminal = false;
     err_is_terminal = false;
     recovery_hint_on = false;
+    out_shows_utf8 = false;
     assemble_signatures();
 }
 

@@ -61,7 +61,7 @@ void skip_local_member(const LocalMember *) {}
 
 static int print_name_line(ArchiveInput *in, const CentralEntry *entry, uint64_t)
 {
-    char *end = put_name(out_reserve(NAME_IN_PLACE_LIMIT + 1), name_for_output(entry->name), 1);
+    char *end = put_name(out_reserve(NAME_IN_PLACE_LIMIT + 1), entry_name_for_output(entry), 1);
     out_commit(put_char(end, '\n'));
     return skip_rest_of_entry(in, entry);
 }

@@ -147,7 +147,7 @@ static char *put_entry_line(char *at, const CentralEntry *entry, SizeColumn colu
 // comment. Returns RESULT_OK or RESULT_READ_FAILED from the step.
 static int print_entry_line(ArchiveInput *in, const CentralEntry *entry, SizeColumn column)
 {
-    const char *name = name_for_output(entry->name);
+    const char *name = entry_name_for_output(entry);
     out_commit(put_entry_line(out_reserve(LINE_SIZE), entry, column, name));
     return skip_rest_of_entry(in, entry);
 }

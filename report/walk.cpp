@@ -10,6 +10,7 @@
 #include "archive/diagnostic.h"
 #include "archive/entry.h"
 #include "archive/field_reader.h"
+#include "archive/member_text.h"
 #include "archive/result.h"
 #include "archive/zip64_extra.h"
 #include "match/wildcard.h"
@@ -36,10 +37,19 @@ void release_filespec_marks(void)
     filespec_used = nullptr;
 }
 
-// Marks each filespec the name matches. Once a member is selected, only the
-// filespecs that selected nothing yet are tried, so a long list of filespecs
-// that all match costs what one would.
-bool is_selected(const char *name, const ListingOptions *options)
+// A filespec selects a member by its name's bytes or by its text, so that
+// what a user types as the shown name selects it too.
+static bool matches(const char *name, const char *text, const char *filespec)
+{
+    if (match_filespec(name, filespec))
+        return true;
+    return text != name && match_filespec(text, filespec);
+}
+
+// Marks each filespec the member matches. Once a member is selected, only
+// the filespecs that selected nothing yet are tried, so a long list of
+// filespecs that all match costs what one would.
+bool is_selected(const char *name, const char *text, const ListingOptions *options)
 {
     if (options->all_files)
         return true;
@@ -47,7 +57,7 @@ bool is_selected(const char *name, const ListingOptions *options)
     for (int i = 0; i < options->filespec_count; ++i) {
         if (selected && filespec_used[i])
             continue;
-        if (match_filespec(name, options->filespecs[i])) {
+        if (matches(name, text, options->filespecs[i])) {
             filespec_used[i] = true;
             selected = true;
         }
@@ -206,7 +216,11 @@ int walk_entries(ArchiveInput *in, const EndCentralRecord *end, const ListingOpt
         rc = worse(rc, s);
         state->walked = index + 1;
         state->last_local_offset = entry.local_offset;
-        if (!is_selected(entry.name, options)) {
+        // A terminal that shows UTF-8 shows the text; filespecs match it
+        // whatever the output.
+        if (out_shows_utf8 || !options->all_files)
+            entry.text = member_name_text(&entry);
+        if (!is_selected(entry.name, entry.text, options)) {
             s = skip_rest_of_entry(in, &entry);
             if (s > RESULT_WARNING)
                 return s;

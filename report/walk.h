@@ -54,6 +54,7 @@ int walk_entries(ArchiveInput *in, const EndCentralRecord *end, const ListingOpt
 int close_listing(const ArchiveInput *in, const WalkState *state, const ListingOptions *options,
                   const FormatPrinters *printers);
 
-// Whether the filespecs select the name (every name without filespecs),
-// marking each filespec that does.
-bool is_selected(const char *name, const ListingOptions *options);
+// Whether the filespecs select a member by its name or its text (text may
+// be name itself; every member without filespecs), marking each filespec
+// that does.
+bool is_selected(const char *name, const char *text, const ListingOptions *options);

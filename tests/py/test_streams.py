@@ -45,8 +45,13 @@ def write_archive(workdir, text, name="test.zip"):
         f.write(data)
 
 
-def clean_env():
-    return {k: v for k, v in os.environ.items() if k != "ARCSIFT"}
+def clean_env(locale="C"):
+    """The caller's environment without ARCSIFT, in the locale given: a
+    terminal in the C locale gets the bytes of names, one in a UTF-8 locale
+    their text."""
+    env = {k: v for k, v in os.environ.items() if k != "ARCSIFT"}
+    env["LC_ALL"] = locale
+    return env
 
 
 def run_with_a_terminal(program, args, workdir, terminal, wait=10):
