@@ -4,7 +4,6 @@
 #include "archive/extra_blocks.h"
 
 #include "archive/crc32.h"
-#include "archive/entry.h"
 
 enum {
     NTFS_RESERVED_SIZE = 4,

@@ -2,6 +2,8 @@
 // numbers are filled by a switch, and the text listings' names are looked up.
 #include "archive/format_names.h"
 
+#include <cstddef>
+
 #include "archive/format_codes.h"
 
 static const char *const host_system_names[] = {
@@ -99,9 +101,10 @@ static const ListedMethod listed_methods[] = {
 
 static const ListedMethod *find_listed_method(uint16_t method)
 {
-    for (const ListedMethod &listed : listed_methods) {
-        if (listed.method == method)
-            return &listed;
+    size_t count = sizeof listed_methods / sizeof listed_methods[0];
+    for (size_t i = 0; i < count; ++i) {
+        if (listed_methods[i].method == method)
+            return &listed_methods[i];
     }
     return nullptr;
 }
