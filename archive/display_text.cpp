@@ -39,6 +39,11 @@ size_t decode_utf8(const uint8_t *text, size_t available, uint32_t *character)
 bool is_valid_utf8(const uint8_t *bytes, size_t length)
 {
     for (size_t at = 0; at < length;) {
+        // Most names are ASCII throughout: no decoding for them.
+        if (bytes[at] < 0x80) {
+            ++at;
+            continue;
+        }
         uint32_t c;
         size_t step = decode_utf8(bytes + at, length - at, &c);
         if (step == 0)
