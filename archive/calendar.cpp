@@ -103,7 +103,7 @@ static char *put_long_year(char *at, uint64_t year)
     return at;
 }
 
-char *put_iso_datetime(char *at, const CivilTime &time)
+char *put_datetime(char *at, const CivilTime &time, char separator)
 {
     if (time.year < 0)
         *at++ = '-';
@@ -119,7 +119,7 @@ char *put_iso_datetime(char *at, const CivilTime &time)
     at = put_two(at, time.month);
     *at++ = '-';
     at = put_two(at, time.day);
-    *at++ = 'T';
+    *at++ = separator;
     at = put_two(at, time.hour);
     *at++ = ':';
     at = put_two(at, time.minute);

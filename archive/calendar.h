@@ -46,6 +46,12 @@ bool civil_from_dos(const DosDateTime &dos, CivilTime *time);
 
 enum { ISO_DATETIME_SIZE = 32 }; // the longest text below, with room to spare
 
-// "YYYY-MM-DDTHH:MM:SS" at `at`, the year in four digits at least and a
-// '-' in front of a negative one; returns the end (no terminator).
-char *put_iso_datetime(char *at, const CivilTime &time);
+// "YYYY-MM-DD" separator "HH:MM:SS" at `at`, the year in four digits at
+// least and a '-' in front of a negative one; returns the end (no
+// terminator).
+char *put_datetime(char *at, const CivilTime &time, char separator);
+// "YYYY-MM-DDTHH:MM:SS", as ISO 8601 writes it.
+inline char *put_iso_datetime(char *at, const CivilTime &time)
+{
+    return put_datetime(at, time, 'T');
+}

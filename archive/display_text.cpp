@@ -36,6 +36,43 @@ size_t decode_utf8(const uint8_t *text, size_t available, uint32_t *character)
     return length;
 }
 
+bool is_valid_utf8(const uint8_t *bytes, size_t length)
+{
+    for (size_t at = 0; at < length;) {
+        // Most names are ASCII throughout: no decoding for them.
+        if (bytes[at] < 0x80) {
+            ++at;
+            continue;
+        }
+        uint32_t c;
+        size_t step = decode_utf8(bytes + at, length - at, &c);
+        if (step == 0)
+            return false;
+        at += step;
+    }
+    return true;
+}
+
+char *put_utf8(char *at, uint32_t c)
+{
+    if (c < 0x80) {
+        *at++ = (char)c;
+    } else if (c < 0x800) {
+        *at++ = (char)(0xC0 | c >> 6);
+        *at++ = (char)(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        *at++ = (char)(0xE0 | c >> 12);
+        *at++ = (char)(0x80 | ((c >> 6) & 0x3F));
+        *at++ = (char)(0x80 | (c & 0x3F));
+    } else {
+        *at++ = (char)(0xF0 | c >> 18);
+        *at++ = (char)(0x80 | ((c >> 12) & 0x3F));
+        *at++ = (char)(0x80 | ((c >> 6) & 0x3F));
+        *at++ = (char)(0x80 | (c & 0x3F));
+    }
+    return at;
+}
+
 // The character at text and its length: a valid UTF-8 sequence, or else
 // the first byte alone, read as ISO 8859-1.
 static size_t next_character(const uint8_t *text, size_t available, uint32_t *character)
@@ -80,6 +117,19 @@ static size_t filter(const uint8_t *text, size_t length, uint8_t *out, bool keep
         at += size;
     }
     return written;
+}
+
+size_t whole_characters_within(const uint8_t *text, size_t length, size_t limit)
+{
+    size_t at = 0;
+    while (at < length) {
+        uint32_t character;
+        size_t size = next_character(text + at, length - at, &character);
+        if (at + size > limit)
+            break;
+        at += size;
+    }
+    return at;
 }
 
 const char *displayed_name(const char *name, bool on_terminal, char *scratch)

@@ -28,6 +28,18 @@ size_t decode_utf8(const uint8_t *text, size_t available, uint32_t *character);
 // Whether the character is a Unicode bidirectional control: U+061C,
 // U+200E, U+200F, U+202A-U+202E, U+2066-U+2069.
 bool is_bidi_control(uint32_t character);
+// Whether length bytes are valid UTF-8 (no overlong forms, no surrogates,
+// nothing above U+10FFFF).
+bool is_valid_utf8(const uint8_t *bytes, size_t length);
+
+// The length of the longest start of text, at most limit bytes, that cuts
+// no valid UTF-8 sequence: text printed in pieces of this length is
+// filtered as a whole would be.
+size_t whole_characters_within(const uint8_t *text, size_t length, size_t limit);
+
+// Appends the UTF-8 form of a code point (at most U+10FFFF, no surrogate):
+// 1 to 4 bytes.
+char *put_utf8(char *at, uint32_t character);
 
 // The name as it may be shown on a stream that is (or is not) a terminal:
 // name itself, or the filtered copy in scratch (at least strlen(name) + 1

@@ -1,6 +1,7 @@
 // archive/entry.cpp: the values in effect of one member.
 #include "archive/entry.h"
 
+#include "archive/extra_blocks.h"
 #include "archive/field_reader.h"
 #include "archive/format_codes.h"
 #include "archive/result.h"
@@ -19,13 +20,27 @@ void take_recorded_values(CentralEntry *entry)
     entry->packed_size = (uint32_t)header->packed_size;
     entry->local_offset = (uint32_t)header->local_offset;
     entry->first_disk = header->first_disk;
+    entry->text = entry->name;
     entry->zip64_fields = 0;
 }
 
-ExactCount compressed_data_size(const CentralEntry *entry)
+// The key length of an AES-encrypted member's AES block; 0 when the member
+// is not one or the block is missing or not well-formed.
+static unsigned aes_key_bits_of(const CentralEntry *entry)
+{
+    const CentralEntryHeader *header = &entry->header;
+    if ((header->flags & FLAG_ENCRYPTED) == 0 || header->method != METHOD_AES)
+        return 0;
+    return aes_key_bits_of_field(entry->extra, extra_bytes_held(entry));
+}
+
+ExactCount compressed_data_size(const CentralEntry *entry, EncryptionOverhead overhead)
 {
     ExactCount packed = entry->packed_size;
-    if (entry->header.flags & FLAG_ENCRYPTED)
+    unsigned key_bits = overhead == OVERHEAD_AES ? aes_key_bits_of(entry) : 0U;
+    if (key_bits != 0)
+        packed -= aes_salt_size(key_bits) + AES_VERIFIER_SIZE + AES_AUTHENTICATION_SIZE;
+    else if (entry->header.flags & FLAG_ENCRYPTED)
         packed -= ENCRYPTION_HEADER_SIZE;
     return packed;
 }

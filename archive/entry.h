@@ -41,6 +41,9 @@ struct CentralEntry {
     CentralEntryHeader header; // the 46 bytes as recorded
     const char *name;          // the name as read, terminated
     size_t name_size;          // the bytes of the name read (it may hold a zero byte)
+    // The name as text (archive/member_text.h), terminated; name itself
+    // unless the walk needed the text and it differs.
+    const char *text;
     // The extra field, read once by the walk; nullptr when it is empty or
     // was not loaded.
     const uint8_t *extra;
@@ -55,14 +58,30 @@ struct CentralEntry {
     unsigned zip64_fields; // the Zip64Field values taken from the extra field
 };
 
+// The bytes of a loaded extra field that the file holds: those behind its
+// end are not the archive's.
+inline size_t extra_bytes_held(const CentralEntry *entry)
+{
+    return entry->extra_size - entry->extra_cut;
+}
+
 // Sets the values in effect from the header as recorded; nothing taken
-// from the extra field.
+// from the extra field; the text is the name.
 void take_recorded_values(CentralEntry *entry);
 
+// What an encrypted member's compressed size holds that is not compressed
+// data, as a listing counts it.
+enum EncryptionOverhead {
+    OVERHEAD_HEADER, // the 12-byte encryption header, for every encrypted member
+    OVERHEAD_AES,    // the same, but for an AES-encrypted member with a
+                     // well-formed AES block, its salt, verifier and
+                     // authentication code instead
+};
+
 // The size of the member's compressed data: its compressed size, less the
-// encryption header of an encrypted member. Negative when a damaged
-// encrypted member records fewer bytes than its header takes.
-ExactCount compressed_data_size(const CentralEntry *entry);
+// overhead of an encrypted member. Negative when a damaged encrypted member
+// records fewer bytes than the overhead takes.
+ExactCount compressed_data_size(const CentralEntry *entry, EncryptionOverhead overhead);
 
 // For a printer that shows the extra field, where it shows it: leaves the
 // reader behind the field. Returns RESULT_OK when entry->extra holds it or

@@ -4,7 +4,6 @@
 #include "archive/extra_blocks.h"
 
 #include "archive/crc32.h"
-#include "archive/entry.h"
 
 enum {
     NTFS_RESERVED_SIZE = 4,
@@ -265,4 +264,28 @@ void decode_aes(const uint8_t *data, size_t size, AesInfo *out)
 unsigned aes_strength_bits(uint64_t strength)
 {
     return strength >= 1 && strength <= 3 ? 64U + 64U * (unsigned)strength : 0U;
+}
+
+unsigned aes_key_bits(const AesInfo *aes)
+{
+    bool complete = aes->vendor_version.present && aes->vendor != nullptr &&
+                    aes->strength.present && aes->method.present;
+    return complete ? aes_strength_bits(aes->strength.value) : 0U;
+}
+
+unsigned aes_key_bits_of_field(const uint8_t *extra, size_t length)
+{
+    ExtraWalk walk;
+    begin_extra_walk(&walk, extra, length);
+    ExtraBlock block;
+    while (next_extra_block(&walk, &block)) {
+        if (block.malformed)
+            return 0;
+        if (block.id != EXTRA_AES)
+            continue;
+        AesInfo aes;
+        decode_aes(block.data, block.data_size, &aes);
+        return aes_key_bits(&aes);
+    }
+    return 0;
 }

@@ -22,6 +22,7 @@ enum : uint16_t {
     EXTRA_UNICODE_COMMENT = 0x6375,
     EXTRA_UNICODE_PATH = 0x7075,
     EXTRA_AES = 0x9901,
+    EXTRA_JAR_MARKER = 0xcafe,
 };
 
 enum { EXTRA_BLOCK_HEADER_SIZE = 4 }; // ID and data size, two bytes each
@@ -207,3 +208,12 @@ void decode_aes(const uint8_t *data, size_t size, AesInfo *out);
 // The key length an AES strength code stands for: 128, 192 or 256 for 1, 2
 // or 3; 0 for any other code.
 unsigned aes_strength_bits(uint64_t strength);
+
+// The key length of a well-formed AES block: every value there and a
+// strength of 1, 2 or 3. 0 for any other block.
+unsigned aes_key_bits(const AesInfo *aes);
+
+// The key length of the first AES block of extra (length bytes) when it is
+// well-formed; 0 when it is not, when there is none, or when a malformed
+// block comes first. Reads nothing beyond length.
+unsigned aes_key_bits_of_field(const uint8_t *extra, size_t length);

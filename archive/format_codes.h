@@ -48,8 +48,21 @@ enum : uint8_t {
 // header, which are not compressed data.
 enum { ENCRYPTION_HEADER_SIZE = 12 };
 
+// An AES-encrypted member (method 99, its real method in an AES block)
+// instead begins with a salt of half the key's bytes and a 2-byte password
+// verifier, and ends with a 10-byte authentication code.
+enum {
+    METHOD_AES = 99,
+    AES_VERIFIER_SIZE = 2,
+    AES_AUTHENTICATION_SIZE = 10,
+};
+inline unsigned aes_salt_size(unsigned key_bits)
+{
+    return key_bits / 16U;
+}
+
 // Host systems, the upper byte of "version made by". From 10 on, one index
-// stands for every system the listings have no name for.
+// stands for every system whose attributes the listings do not decode.
 enum HostSystem {
     HOST_FAT = 0,
     HOST_AMIGA = 1,
@@ -65,7 +78,7 @@ enum HostSystem {
 };
 
 // Compression methods. From 9 on, one index stands for every method the
-// listings have no name for.
+// listings name through format_names.h, or not at all.
 enum CompressionMethod {
     METHOD_STORED = 0,
     METHOD_SHRUNK = 1,
@@ -77,8 +90,13 @@ enum CompressionMethod {
     METHOD_UNKNOWN = 9,
 };
 
-// The index into the host tables: the host itself, or HOST_UNKNOWN.
+// The index that chooses how attributes are shown: the host itself, or
+// HOST_UNKNOWN.
 int host_index(uint8_t host);
+// The index into the text listings' host names: the host itself, or
+// HOST_NAMED_LIMIT for a host they have no name for.
+enum { HOST_NAMED_LIMIT = 20 };
+int host_name_index(uint8_t host);
 // The index into the method tables: the method itself, or METHOD_UNKNOWN.
 int method_index(uint16_t method);
 

@@ -13,7 +13,7 @@ ArchiveInput archive_input;
 
 const char transfer_hint[] =
     "  (please check that you have transferred or created the zipfile in the\n"
-    "  appropriate BINARY mode and that you have compiled unsheaf properly)\n";
+    "  appropriate BINARY mode and that you have compiled arcsift properly)\n";
 
 int read_bytes_across_blocks(ArchiveInput *in, uint8_t *destination, uint32_t count)
 {

@@ -14,14 +14,15 @@
 #include "cli/options.h"
 #include "cli/run.h"
 #include "report/check_report.h"
-#include "report/walk.h"
 #include "report/comment_text.h"
 #include "report/json/records.h"
+#include "report/walk.h"
 #include "platform/platform.h"
 
 void release_run_state(void)
 {
     release_check_memory();
+    release_filespec_marks();
     platform_free(archive_input.buffer);
     platform_free(print_buffer);
     archive_input.buffer = nullptr;
@@ -45,6 +46,7 @@ void reset_run_state(void)
     out_is_terminal = false;
     err_is_terminal = false;
     recovery_hint_on = false;
+    out_shows_utf8 = false;
     assemble_signatures();
 }
 
@@ -53,7 +55,8 @@ static int allocate_buffers(void)
     archive_input.buffer = (uint8_t *)platform_alloc(BLOCK_SIZE + CARRY_SIZE);
     print_buffer = (uint8_t *)platform_alloc(PRINT_CHUNK + 1);
     bool check_memory = !listing_options.check || allocate_check_memory() == RESULT_OK;
-    if (archive_input.buffer == nullptr || print_buffer == nullptr || !check_memory) {
+    bool marks = allocate_filespec_marks(listing_options.filespec_count);
+    if (archive_input.buffer == nullptr || print_buffer == nullptr || !check_memory || !marks) {
         diagnose("no_memory", RESULT_NO_MEMORY, {}, "error:  can't allocate arcsift buffers\n");
         return RESULT_NO_MEMORY;
     }
@@ -90,8 +93,10 @@ static int run_command(int argc, char **argv)
     if (rc != RESULT_OK)
         return rc;
     ParsedCommand parsed = parse_options(argc, argv);
-    if (parsed.invalid || parsed.archive_index == 0)
-        return print_usage(parsed.invalid);
+    if (parsed.invalid)
+        return report_invalid_option(parsed.invalid_letter);
+    if (parsed.archive_index == 0)
+        return print_usage(false);
     const FormatPrinters *printers = format_printers(listing_options.format);
     diagnostic_sink = printers->diagnostic;
     // The hint names -r: pointless when it was given.

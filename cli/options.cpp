@@ -98,7 +98,7 @@ struct OptionState {
     bool recover;
     bool check;
     int negation;
-    bool invalid;
+    char invalid_letter; // the first letter outside 1smlvhtjrc, or 0
 };
 
 static bool is_format_letter(char letter)
@@ -143,7 +143,8 @@ static void apply_letter(OptionState *state, char letter)
         // Checking adds messages and leaves the format and its lines alone.
         state->check = !negated;
     } else {
-        state->invalid = true;
+        if (state->invalid_letter == 0)
+            state->invalid_letter = letter;
         return;
     }
     state->negation = 0;
@@ -199,8 +200,8 @@ static void settle_listing(const OptionState *state, bool filespecs_given)
 
 ParsedCommand parse_options(int count, char **vector)
 {
-    OptionState state = {STATE_UNSET, false, CHOICE_NONE, CHOICE_NONE, false, false, 0, false};
-    ParsedCommand parsed = {0, false, false};
+    OptionState state = {STATE_UNSET, false, CHOICE_NONE, CHOICE_NONE, false, false, 0, 0};
+    ParsedCommand parsed = {0, false, false, 0};
     int index = 1;
     for (; index < count && vector[index][0] == '-'; ++index) {
         // A lone "-" where a file is named means standard input, as for
@@ -211,7 +212,8 @@ ParsedCommand parse_options(int count, char **vector)
         }
         read_option_word(&state, vector[index]);
     }
-    parsed.invalid = state.invalid;
+    parsed.invalid = state.invalid_letter != 0;
+    parsed.invalid_letter = state.invalid_letter;
     if (index >= count)
         return parsed;
     parsed.archive_index = index;
@@ -258,11 +260,16 @@ int print_usage(bool to_error)
         "     -h  list header line\n"
         "     -t  list totals for files listed or for all files\n";
     int (*print)(const char *, ...) = to_error ? err_printf : out_printf;
-    print(
-        "   Arcsift:  Archivescope %s\n\n   Usage:  arcsift [-1smlvhtjrc] file[.zip] [filespec...]\n",
-        "v1.0 of 20 August 92");
+    print("   Arcsift %s\n\n   Usage:  arcsift [-1smlvhtjrc] file[.zip] [filespec...]\n",
+          ARCSIFT_VERSION);
     print("%s", options_text);
     return to_error ? RESULT_BAD_OPTION : RESULT_OK;
+}
+
+int report_invalid_option(char letter)
+{
+    err_printf("arcsift:  invalid option -%c\n", letter);
+    return print_usage(true);
 }
 
 int resolve_archive_name(const char *name, const char **resolved, int64_t *size)

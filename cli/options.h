@@ -24,6 +24,7 @@ struct ParsedCommand {
     int archive_index;   // index of the archive name in the vector, 0 if none
     bool invalid;        // an option character outside 1smlvhtjrc was seen
     bool standard_input; // the archive named is a lone "-" of the command line
+    char invalid_letter; // the first such character, or 0
 };
 
 // Reads the option words into listing_options (filespecs point into vector).
@@ -35,6 +36,10 @@ const FormatPrinters *format_printers(ListingFormat format);
 // Prints the usage text to standard error (returns RESULT_BAD_OPTION) or to
 // standard output (returns RESULT_OK).
 int print_usage(bool to_error);
+
+// Names the letter that is no option on standard error, then prints the
+// usage there. Returns RESULT_BAD_OPTION.
+int report_invalid_option(char letter);
 
 // Finds the archive under name, or name with ".zip" appended when name does
 // not exist or is a directory. Returns RESULT_OK with *resolved (name

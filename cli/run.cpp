@@ -407,7 +407,7 @@ static int run_open_archive(ArchiveInput *in, EndCentralRecord *end, const Listi
         diagnose("wrong_disk", RESULT_WRONG_DISK,
                  {{"this_disk", end->this_disk, nullptr},
                   {"directory_disk", end->directory_disk, nullptr}},
-                 "\n     Zipfile is part of a multi-disk archive, and this is not the disk on"
+                 "\n     Zipfile is part of a multi-disk archive, and this is not the disk on\n"
                  "     which the central zipfile directory begins.\n");
         return RESULT_WRONG_DISK;
     }

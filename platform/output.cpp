@@ -6,7 +6,9 @@
 #include <cassert>
 #include <cerrno>
 #include <cstdarg>
+#include <clocale>
 #include <cstring>
+#include <langinfo.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -484,11 +486,24 @@ bool platform_is_terminal(FILE *stream)
 
 bool out_is_terminal = false;
 bool err_is_terminal = false;
+bool out_shows_utf8 = false;
+
+// The user's locale is consulted and the program's own put back: nothing
+// else in the program may depend on the locale.
+static bool locale_is_utf8(void)
+{
+    if (setlocale(LC_CTYPE, "") == nullptr)
+        return false;
+    bool utf8 = strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+    setlocale(LC_CTYPE, "C");
+    return utf8;
+}
 
 void platform_note_terminals(void)
 {
     out_is_terminal = platform_is_terminal(platform_out);
     err_is_terminal = platform_is_terminal(platform_err);
+    out_shows_utf8 = out_is_terminal && locale_is_utf8();
 }
 
 int platform_flush_out(void)

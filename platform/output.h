@@ -50,9 +50,12 @@ void err_clear_status(void);
 // True when the stream is a terminal.
 bool platform_is_terminal(FILE *stream);
 
-// Whether the two streams were terminals when the run started.
+// Whether the two streams were terminals when the run started, and whether
+// standard output was one whose locale (LC_ALL, LC_CTYPE, LANG) has UTF-8
+// for its character set, so that text is shown as characters there.
 extern bool out_is_terminal;
 extern bool err_is_terminal;
+extern bool out_shows_utf8;
 void platform_note_terminals(void);
 
 // Flushes the output stream. Returns 0, or the errno of a failed write

@@ -13,15 +13,18 @@
 #include "report/text_builder.h"
 
 static void print_not_found_to(int (*print)(const char *, ...), const ArchiveInput *in,
-                               const ListingOptions *options)
+                               const ListingOptions *options, const bool *selected_some)
 {
-    for (int i = 0; i < options->filespec_count; ++i)
-        print("arcsift:  %s not found in %s\n", options->filespecs[i], in->archive_name);
+    for (int i = 0; i < options->filespec_count; ++i) {
+        if (!selected_some[i])
+            print("arcsift:  %s not found in %s\n", options->filespecs[i], in->archive_name);
+    }
 }
 
-void print_not_found_lines(const ArchiveInput *in, const ListingOptions *options)
+void print_not_found_lines(const ArchiveInput *in, const ListingOptions *options,
+                           const bool *selected_some)
 {
-    print_not_found_to(out_printf, in, options);
+    print_not_found_to(out_printf, in, options, selected_some);
 }
 
 void print_totals_line(const WalkTotals *totals, const ListingOptions *options)
@@ -58,7 +61,7 @@ void skip_local_member(const LocalMember *) {}
 
 static int print_name_line(ArchiveInput *in, const CentralEntry *entry, uint64_t)
 {
-    char *end = put_name(out_reserve(NAME_IN_PLACE_LIMIT + 1), name_for_output(entry->name), 1);
+    char *end = put_name(out_reserve(NAME_IN_PLACE_LIMIT + 1), entry_name_for_output(entry), 1);
     out_commit(put_char(end, '\n'));
     return skip_rest_of_entry(in, entry);
 }
@@ -69,9 +72,10 @@ static void print_local_name_line(const LocalMember *member)
     out_commit(put_char(end, '\n'));
 }
 
-static void print_not_found_to_error(const ArchiveInput *in, const ListingOptions *options)
+static void print_not_found_to_error(const ArchiveInput *in, const ListingOptions *options,
+                                     const bool *selected_some)
 {
-    print_not_found_to(err_printf, in, options);
+    print_not_found_to(err_printf, in, options, selected_some);
 }
 
 static void print_empty_archive_to_error(void)
@@ -81,6 +85,7 @@ static void print_empty_archive_to_error(void)
 
 const FormatPrinters names_only_format = {
     LINES_ASKED,                  // line_defaults
+    OVERHEAD_AES,                 // overhead
     report_header_line,           // archive
     print_empty_archive_to_error, // empty_archive
     print_name_line,              // member
@@ -95,6 +100,7 @@ const FormatPrinters names_only_format = {
 
 const FormatPrinters summary_only_format = {
     LINES_ASKED,              // line_defaults
+    OVERHEAD_AES,             // overhead
     report_header_line,       // archive
     print_empty_archive_note, // empty_archive
     skip_member,              // member

@@ -31,6 +31,8 @@ enum LineDefaults {
 
 struct FormatPrinters {
     LineDefaults line_defaults;
+    // What comes off an encrypted member's compressed size in the totals.
+    EncryptionOverhead overhead;
     // Behind the end record (the reader stands behind it): the header line
     // as options ask, or the format's own account of the end records and
     // the archive comment. Returns RESULT_OK; RESULT_WARNING when the
@@ -42,9 +44,13 @@ struct FormatPrinters {
     // behind the member's extra field and comment. Returns RESULT_OK or
     // the reader's code.
     int (*member)(ArchiveInput *in, const CentralEntry *entry, uint64_t index);
-    // After the walk, when filespecs were given and none selected a member.
-    void (*not_found)(const ArchiveInput *in, const ListingOptions *options);
-    // After a walk that selected members or had no filespecs to match.
+    // After the walk, when some filespec selected no member: each filespec
+    // whose mark in selected_some is clear is named. All marks are clear
+    // when nothing at all was selected.
+    void (*not_found)(const ArchiveInput *in, const ListingOptions *options,
+                      const bool *selected_some);
+    // After a walk that selected members or had no filespecs to match,
+    // behind the not-found lines if there are any.
     void (*totals)(const WalkTotals *totals, const ListingOptions *options);
     // After the walk, however it ended.
     void (*directory_end)(void);
@@ -75,8 +81,10 @@ extern const FormatPrinters names_only_format;
 extern const FormatPrinters summary_only_format;
 
 // The pieces the text formats share.
-// The not-found line of each filespec, on standard output.
-void print_not_found_lines(const ArchiveInput *in, const ListingOptions *options);
+// The not-found line of each filespec that selected nothing, on standard
+// output.
+void print_not_found_lines(const ArchiveInput *in, const ListingOptions *options,
+                           const bool *selected_some);
 // The totals line, when options ask for it.
 void print_totals_line(const WalkTotals *totals, const ListingOptions *options);
 // "Empty zipfile." on standard output.

@@ -16,8 +16,8 @@ struct TableText {
         (literal), sizeof(literal) - 1                                                             \
     }
 
-// The name of a host system number ("Unix", "VAX VMS", ...); "unknown"
-// from 10 up.
+// The name of a host system number ("Unix", "VAX VMS", "Windows NTFS",
+// ...); "unknown" from 20 up.
 const TableText &host_name_text(uint8_t host);
 inline const char *host_name(uint8_t host)
 {

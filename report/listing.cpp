@@ -8,6 +8,7 @@
 #include "archive/attributes.h"
 #include "archive/display_text.h"
 #include "archive/format_codes.h"
+#include "archive/format_names.h"
 #include "archive/result.h"
 #include "platform/platform.h"
 #include "report/datetime.h"
@@ -24,8 +25,11 @@ enum {
     LINE_SIZE = 256 + NAME_IN_PLACE_LIMIT,
 };
 
-static const char *const host_abbreviations[] = {"dos", "ami", "vms", "unx", "cms", "atr",
-                                                 "os2", "mac", "zzz", "cpm", "???"};
+static const char *const host_abbreviations[] = {"dos", "ami", "vms", "unx", "cms", "atr", "os2",
+                                                 "mac", "zzz", "cpm", "ntf", "mvs", "vse", "acn",
+                                                 "vft", "mvs", "beo", "tan", "400", "osx", "???"};
+static_assert(sizeof host_abbreviations / sizeof host_abbreviations[0] == HOST_NAMED_LIMIT + 1,
+              "one abbreviation per named host, and one for the others");
 static const char *const method_abbreviations[] = {"stor", "shrk", "re:1", "re:2", "re:3",
                                                    "re:4", "",     "tokn", ""};
 // Imploded by flag bits 1 (8K dictionary) and 2 (three trees); deflated by
@@ -76,8 +80,12 @@ static char *put_method(char *at, const CentralEntryHeader *header)
         return put_bytes(at, implode_abbreviations[option_bits], 4);
     if (index == METHOD_DEFLATED)
         return put_bytes(at, deflate_abbreviations[option_bits], 4);
-    if (index == METHOD_UNKNOWN)
+    if (index == METHOD_UNKNOWN) {
+        const char *abbreviation = method_abbreviation(header->method);
+        if (abbreviation != nullptr)
+            return put_bytes(at, abbreviation, 4);
         return put_unsigned(put_char(at, 'u'), header->method, 3, '0'); // "u%03d"
+    }
     return put_bytes(at, method_abbreviations[index], 4);
 }
 
@@ -112,14 +120,15 @@ static char *put_entry_line(char *at, const CentralEntry *entry, SizeColumn colu
     const CentralEntryHeader *header = &entry->header;
     at = put_attribute_field(at, header);
     at = put_char(at, ' ');
-    at = put_bytes(at, host_abbreviations[host_index(header->made_by[1])], 3);
+    at = put_bytes(at, host_abbreviations[host_name_index(header->made_by[1])], 3);
     at = put_char(at, ' ');
     at = put_unsigned(at, entry->unpacked_size, 7, ' ');
     at = put_char(at, ' ');
     at = put_char(at, type_letter(header));
     at = put_char(at, extra_letter(header));
     if (column == PERCENT_COLUMN) {
-        at = put_exact(at, percent_saved(entry->unpacked_size, compressed_data_size(entry)), 3);
+        at = put_exact(
+            at, percent_saved(entry->unpacked_size, compressed_data_size(entry, OVERHEAD_AES)), 3);
         at = put_char(at, '%');
     } else if (column == PACKED_SIZE_COLUMN) {
         at = put_char(at, ' ');
@@ -138,7 +147,7 @@ static char *put_entry_line(char *at, const CentralEntry *entry, SizeColumn colu
 // comment. Returns RESULT_OK or RESULT_READ_FAILED from the step.
 static int print_entry_line(ArchiveInput *in, const CentralEntry *entry, SizeColumn column)
 {
-    const char *name = name_for_output(entry->name);
+    const char *name = entry_name_for_output(entry);
     out_commit(put_entry_line(out_reserve(LINE_SIZE), entry, column, name));
     return skip_rest_of_entry(in, entry);
 }
@@ -243,6 +252,7 @@ static void print_local_long_line(const LocalMember *member)
 
 const FormatPrinters short_format = {
     LINES_ONE_LINE,           // line_defaults
+    OVERHEAD_AES,             // overhead
     report_header_line,       // archive
     print_empty_archive_note, // empty_archive
     print_short_line,         // member
@@ -257,6 +267,7 @@ const FormatPrinters short_format = {
 
 const FormatPrinters medium_format = {
     LINES_ONE_LINE,           // line_defaults
+    OVERHEAD_AES,             // overhead
     report_header_line,       // archive
     print_empty_archive_note, // empty_archive
     print_medium_line,        // member
@@ -271,6 +282,7 @@ const FormatPrinters medium_format = {
 
 const FormatPrinters long_format = {
     LINES_ONE_LINE,           // line_defaults
+    OVERHEAD_AES,             // overhead
     report_header_line,       // archive
     print_empty_archive_note, // empty_archive
     print_long_line,          // member

@@ -107,7 +107,7 @@ static void report_cut(LocalListing *listing, const LocalMember *member)
 static void take_member(LocalListing *listing, const LocalMember *member)
 {
     announce(listing);
-    if (is_selected(member->name, listing->options)) {
+    if (is_selected(member->name, member->name, listing->options)) {
         listing->printers->local_member(member);
         count_local_member(listing->state, member);
     }

@@ -5,11 +5,12 @@
 #include <cstring>
 
 #include "archive/display_text.h"
-#include "archive/field_reader.h"
+#include "archive/member_text.h"
 #include "platform/platform.h"
 #include "report/text_builder.h"
 
-static char shown[NAME_CAPACITY];
+// The longest text a name makes; the filter never lengthens it.
+static char shown[TEXT_CAPACITY];
 
 char *put_name(char *at, const char *name, size_t rest)
 {
@@ -24,4 +25,9 @@ char *put_name(char *at, const char *name, size_t rest)
 const char *name_for_output(const char *name)
 {
     return displayed_name(name, out_is_terminal, shown);
+}
+
+const char *entry_name_for_output(const CentralEntry *entry)
+{
+    return name_for_output(out_shows_utf8 ? entry->text : entry->name);
 }

@@ -4,6 +4,8 @@
 #pragma once
 #include <cstddef>
 
+#include "archive/entry.h"
+
 enum { NAME_IN_PLACE_LIMIT = 1024 }; // names up to this long are built in place
 
 // Appends name at `at`, within a reservation that has room for
@@ -15,3 +17,8 @@ char *put_name(char *at, const char *name, size_t rest);
 // The name as it may be shown on standard output (see displayed_name),
 // kept in a buffer of this file's.
 const char *name_for_output(const char *name);
+
+// The member's name as shown on standard output: its text on a terminal
+// that shows UTF-8 (see archive/member_text.h), else its bytes, filtered
+// on a terminal.
+const char *entry_name_for_output(const CentralEntry *entry);

@@ -12,13 +12,16 @@
 #include "archive/format_codes.h"
 #include "archive/format_names.h"
 #include "archive/layout.h"
+#include "archive/member_text.h"
 #include "archive/offsets.h"
 #include "archive/result.h"
 #include "platform/platform.h"
 #include "report/comment_text.h"
 #include "report/datetime.h"
 #include "report/end_report.h"
+#include "report/extra_report.h"
 #include "report/host_names.h"
+#include "report/method_text.h"
 #include "report/name_text.h"
 #include "report/text_builder.h"
 
@@ -26,16 +29,6 @@ enum {
     REPORT_SIZE = 4096, // the fixed lines of one member and a name built in place
     NOTE_SIZE = 256,    // the longest note on an extra field
 };
-
-static const TableText method_names[] = {TABLE_TEXT("none (stored)"),
-                                         TABLE_TEXT("shrunk"),
-                                         TABLE_TEXT("reduced (factor 1)"),
-                                         TABLE_TEXT("reduced (factor 2)"),
-                                         TABLE_TEXT("reduced (factor 3)"),
-                                         TABLE_TEXT("reduced (factor 4)"),
-                                         TABLE_TEXT("imploded"),
-                                         TABLE_TEXT("tokenized"),
-                                         TABLE_TEXT("deflated")};
 
 static char *put_table_text(char *at, const TableText &entry)
 {
@@ -53,14 +46,7 @@ static char *put_method_lines(char *at, const CentralEntryHeader *header)
 {
     int index = method_index(header->method);
     at = PUT_LITERAL(at, "  compression method:                               ");
-    if (index == METHOD_UNKNOWN) {
-        at = PUT_LITERAL(at, "unknown (");
-        at = put_signed(at, header->method, 0);
-        at = PUT_LITERAL(at, ")\n");
-    } else {
-        at = put_table_text(at, method_names[index]);
-        at = put_char(at, '\n');
-    }
+    at = put_char(put_method_report_name(at, header->method), '\n');
     if (index == METHOD_IMPLODED) {
         at = PUT_LITERAL(at, "  size of sliding dictionary (implosion):           ");
         at = put_char(at, header->flags & FLAG_IMPLODE_8K_DICTIONARY ? '8' : '4');
@@ -234,9 +220,29 @@ static char *put_zip64_values_line(char *at, const CentralEntry *entry)
     return put_char(at, '\n');
 }
 
+// The member's comment, when it had to be read whole before its banners:
+// a Unicode comment block is checked against it, and a terminal that
+// shows UTF-8 gets it as text.
+struct CommentHeld {
+    bool read;
+    int status; // of read_field_text
+};
+
+static bool has_block(const uint8_t *extra, size_t length, uint16_t id)
+{
+    ExtraWalk walk;
+    ExtraBlock block;
+    begin_extra_walk(&walk, extra, length);
+    while (next_extra_block(&walk, &block)) {
+        if (block.has_header && block.id == id)
+            return true;
+    }
+    return false;
+}
+
 // The note on an extra field that is there. A field that could not be
 // loaded is reported first, on standard error.
-static int print_extra_field_note(ArchiveInput *in, const CentralEntry *entry)
+static int print_extra_field_note(ArchiveInput *in, const CentralEntry *entry, CommentHeld *comment)
 {
     int s = pass_extra_field(in, entry);
     if (s != RESULT_OK)
@@ -249,18 +255,42 @@ static int print_extra_field_note(ArchiveInput *in, const CentralEntry *entry)
         at = put_unsigned(at, ea_size, 0, ' ');
         at = PUT_LITERAL(at, " bytes of OS/2 EA's in the local extra field.\n"
                              "  (May not match OS/2 \"dir\" amount due to storage method.)\n\n");
-    } else {
-        at = PUT_LITERAL(at, "\n  There is an unknown extra field (skipping).\n");
+        out_commit(at);
+        return RESULT_OK;
+    }
+    if (entry->extra == nullptr) {
+        // Too long to load: there are no blocks to name.
+        out_commit(PUT_LITERAL(at, "\n  There is an unknown extra field (skipping).\n"));
+        return RESULT_OK;
     }
     out_commit(at);
+    size_t held = extra_bytes_held(entry);
+    if (entry->header.comment_length != 0 && has_block(entry->extra, held, EXTRA_UNICODE_COMMENT)) {
+        comment->status = read_field_text(in, entry->header.comment_length);
+        comment->read = true;
+    }
+    print_extra_block_list(entry, entry->extra, held, field_text,
+                           comment->read ? field_text_length : 0);
     return RESULT_OK;
 }
 
 // A comment that is there, between its banners.
-static int print_member_comment(ArchiveInput *in, const CentralEntryHeader *header)
+static int print_member_comment(ArchiveInput *in, const CentralEntry *entry,
+                                const CommentHeld *comment)
 {
+    const CentralEntryHeader *header = &entry->header;
     out_printf("------------------------- file comment begins ----------------------------\n");
-    int s = print_comment_text(in, header->comment_length);
+    int s;
+    if (comment->read || out_shows_utf8) {
+        int status = comment->read ? comment->status : read_field_text(in, header->comment_length);
+        size_t unicode_length = 0;
+        const uint8_t *unicode =
+            find_unicode_text(entry->extra, extra_bytes_held(entry), EXTRA_UNICODE_COMMENT,
+                              field_text, field_text_length, &unicode_length);
+        s = print_field_text(unicode, unicode_length, status);
+    } else {
+        s = print_comment_text(in, header->comment_length);
+    }
     if (s != RESULT_OK)
         return s;
     out_printf("\n-------------------------- file comment ends -----------------------------\n");
@@ -270,7 +300,7 @@ static int print_member_comment(ArchiveInput *in, const CentralEntryHeader *head
 int print_entry_report(ArchiveInput *in, const CentralEntry *entry)
 {
     const CentralEntryHeader *header = &entry->header;
-    char *at = put_origin_lines(out_reserve(REPORT_SIZE), header, name_for_output(entry->name));
+    char *at = put_origin_lines(out_reserve(REPORT_SIZE), header, entry_name_for_output(entry));
     at = put_storage_lines(at, entry);
     at = put_field_length_lines(at, entry);
     at = put_host_attribute_line(at, header);
@@ -280,11 +310,12 @@ int print_entry_report(ArchiveInput *in, const CentralEntry *entry)
     // Most members have neither an extra field nor a comment, and their
     // report goes out in one piece; lines built ahead of a field that must
     // be read are committed first, so they come before anything it prints.
+    CommentHeld comment = {false, RESULT_OK};
     if (header->extra_length == 0) {
         at = put_char(at, '\n');
     } else {
         out_commit(at);
-        int s = print_extra_field_note(in, entry);
+        int s = print_extra_field_note(in, entry, &comment);
         if (s != RESULT_OK)
             return s;
         at = out_reserve(REPORT_SIZE);
@@ -294,7 +325,7 @@ int print_entry_report(ArchiveInput *in, const CentralEntry *entry)
         return RESULT_OK;
     }
     out_commit(at);
-    return print_member_comment(in, header);
+    return print_member_comment(in, entry, &comment);
 }
 
 // "%s\nCentral directory entry #%lu:\n" with a form feed, then the dashes.
@@ -453,6 +484,7 @@ static void print_local_report(const LocalMember *member)
 
 const FormatPrinters verbose_format = {
     LINES_VERBOSE,            // line_defaults
+    OVERHEAD_AES,             // overhead
     report_end_record,        // archive
     print_verbose_empty_note, // empty_archive
     print_verbose_member,     // member

@@ -10,27 +10,76 @@
 #include "archive/diagnostic.h"
 #include "archive/entry.h"
 #include "archive/field_reader.h"
+#include "archive/member_text.h"
 #include "archive/result.h"
 #include "archive/zip64_extra.h"
 #include "match/wildcard.h"
 #include "report/check_report.h"
+#include "platform/platform.h"
 
-bool is_selected(const char *name, const ListingOptions *options)
+bool *filespec_used = nullptr;
+
+bool allocate_filespec_marks(int count)
+{
+    release_filespec_marks();
+    if (count <= 0)
+        return true;
+    filespec_used = (bool *)platform_alloc((size_t)count * sizeof(bool));
+    if (filespec_used == nullptr)
+        return false;
+    for (int i = 0; i < count; ++i)
+        filespec_used[i] = false;
+    return true;
+}
+
+void release_filespec_marks(void)
+{
+    platform_free(filespec_used);
+    filespec_used = nullptr;
+}
+
+// A filespec selects a member by its name's bytes or by its text, so that
+// what a user types as the shown name selects it too.
+static bool matches(const char *name, const char *text, const char *filespec)
+{
+    if (match_filespec(name, filespec))
+        return true;
+    return text != name && match_filespec(text, filespec);
+}
+
+// Marks each filespec the member matches. Once a member is selected, only
+// the filespecs that selected nothing yet are tried, so a long list of
+// filespecs that all match costs what one would.
+bool is_selected(const char *name, const char *text, const ListingOptions *options)
 {
     if (options->all_files)
         return true;
+    bool selected = false;
     for (int i = 0; i < options->filespec_count; ++i) {
-        if (match_filespec(name, options->filespecs[i]))
+        if (selected && filespec_used[i])
+            continue;
+        if (matches(name, text, options->filespecs[i])) {
+            filespec_used[i] = true;
+            selected = true;
+        }
+    }
+    return selected;
+}
+
+static bool some_filespec_unused(const ListingOptions *options)
+{
+    for (int i = 0; i < options->filespec_count; ++i) {
+        if (!filespec_used[i])
             return true;
     }
     return false;
 }
 
-static void count_member(WalkTotals *totals, const CentralEntry *entry)
+static void count_member(WalkTotals *totals, const CentralEntry *entry, EncryptionOverhead overhead)
 {
     ++totals->listed;
     totals->uncompressed += entry->unpacked_size;
-    totals->compressed += compressed_data_size(entry);
+    totals->compressed += compressed_data_size(entry, overhead);
 }
 
 // Every member's extra field is read here, once, for the ZIP64 values and
@@ -192,12 +241,16 @@ int walk_entries(ArchiveInput *in, const EndCentralRecord *end, const ListingOpt
         rc = worse(rc, s);
         state->walked = index + 1;
         state->last_local_offset = entry.local_offset;
-        bool selected = is_selected(entry.name, options);
+        // A terminal that shows UTF-8 shows the text; filespecs match it
+        // whatever the output.
+        if (out_shows_utf8 || !options->all_files)
+            entry.text = member_name_text(&entry);
+        bool selected = is_selected(entry.name, entry.text, options);
         if (selected) {
             state->nothing_selected = false;
             s = printers->member(in, &entry, index);
             if (s <= RESULT_WARNING)
-                count_member(&state->totals, &entry);
+                count_member(&state->totals, &entry, printers->overhead);
         } else {
             s = skip_rest_of_entry(in, &entry);
         }
@@ -217,14 +270,14 @@ int walk_entries(ArchiveInput *in, const EndCentralRecord *end, const ListingOpt
 int close_listing(const ArchiveInput *in, const WalkState *state, const ListingOptions *options,
                   const FormatPrinters *printers)
 {
-    bool nothing_found = !options->all_files && state->nothing_selected;
-    if (nothing_found)
-        printers->not_found(in, options);
-    else
+    bool some_not_found = !options->all_files && some_filespec_unused(options);
+    if (some_not_found)
+        printers->not_found(in, options, filespec_used);
+    if (options->all_files || !state->nothing_selected)
         printers->totals(&state->totals, options);
     // What was asked for is not there: a script testing for a member by
     // the exit code must not be told it is.
-    return nothing_found ? RESULT_WARNING : RESULT_OK;
+    return some_not_found ? RESULT_WARNING : RESULT_OK;
 }
 
 int walk_central_directory(ArchiveInput *in, const EndCentralRecord *end,

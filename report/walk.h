@@ -7,12 +7,21 @@
 #include "report/format_printers.h"
 #include "report/listing_options.h"
 
+// Which filespecs selected a member so far, one mark for each of
+// listing_options.filespecs; nullptr when there are none.
+extern bool *filespec_used;
+// Allocates count marks, all clear (none for a count of 0). Returns false
+// when no memory is left.
+bool allocate_filespec_marks(int count);
+void release_filespec_marks(void);
+
 // Walks end->entries_total members from the reader's position, printing
 // each selected one through printers, then checks that the end record
-// follows and has the closing lines printed: the not-found lines when
-// filespecs selected nothing, the totals otherwise. Returns RESULT_OK;
+// follows and has the closing lines printed: a not-found line (or record)
+// for each filespec that selected nothing, then the totals unless nothing
+// at all was selected. Returns RESULT_OK;
 // RESULT_WARNING after a ZIP64 extra block too short for its header's
-// sentinels or a missing end signature (message written), or filespecs
+// sentinels or a missing end signature (message written), or a filespec
 // that selected nothing; RESULT_ERROR when another central header stands where
 // the end record should (message written); RESULT_SEVERE on a wrong header
 // signature (message written); RESULT_READ_FAILED, without a message, when
@@ -40,14 +49,17 @@ struct WalkState {
 int walk_entries(ArchiveInput *in, const EndCentralRecord *end, const ListingOptions *options,
                  const FormatPrinters *printers, WalkState *state);
 
-// The closing lines of what state holds: the not-found lines when
-// filespecs selected nothing (returns RESULT_WARNING), the totals
-// otherwise (RESULT_OK).
+// The closing lines of what state holds: a not-found line for each
+// filespec that selected nothing (then returns RESULT_WARNING), and the
+// totals unless nothing at all was selected (RESULT_OK when every filespec
+// selected something).
 int close_listing(const ArchiveInput *in, const WalkState *state, const ListingOptions *options,
                   const FormatPrinters *printers);
 
-// Whether the filespecs select the name (every name without filespecs).
-bool is_selected(const char *name, const ListingOptions *options);
+// Whether the filespecs select a member by its name or its text (text may
+// be name itself; every member without filespecs), marking each filespec
+// that does.
+bool is_selected(const char *name, const char *text, const ListingOptions *options);
 
 // Whether the last walk stopped while reading a member (the code that
 // ended it above RESULT_WARNING), and which: *index, from 0.

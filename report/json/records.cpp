@@ -312,7 +312,8 @@ static char *put_sizes(char *at, const CentralEntry *entry)
     at = PUT_LITERAL(at, ",\"uncompressed_size\":");
     at = put_unsigned(at, entry->unpacked_size, 0, ' ');
     at = PUT_LITERAL(at, ",\"percent_saved\":");
-    at = put_exact(at, percent_saved(entry->unpacked_size, compressed_data_size(entry)), 0);
+    at = put_exact(
+        at, percent_saved(entry->unpacked_size, compressed_data_size(entry, OVERHEAD_HEADER)), 0);
     at = PUT_LITERAL(at, ",\"dos_date\":");
     at = put_unsigned(at, header->dos_date, 0, ' ');
     at = PUT_LITERAL(at, ",\"dos_time\":");
@@ -616,14 +617,30 @@ static void print_totals_record(const WalkTotals *totals, const ListingOptions *
     json_print_totals(totals->listed, totals->uncompressed, totals->compressed);
 }
 
-// The stream ends with its totals record even so: of nothing, as nothing
-// was selected.
-static void print_not_found_records(const ArchiveInput *, const ListingOptions *options)
+static bool nothing_selected(const ListingOptions *options, const bool *selected_some)
 {
-    diagnose_quietly("nothing_selected", RESULT_WARNING, "no member was selected by the filespecs");
-    for (int i = 0; i < options->filespec_count; ++i)
-        json_print_not_found(options->filespecs[i]);
-    json_print_totals(0, 0, 0);
+    for (int i = 0; i < options->filespec_count; ++i) {
+        if (selected_some[i])
+            return false;
+    }
+    return true;
+}
+
+// When nothing was selected the stream ends with its totals record even
+// so, of nothing; otherwise the walk has the totals printed next.
+static void print_not_found_records(const ArchiveInput *, const ListingOptions *options,
+                                    const bool *selected_some)
+{
+    bool none = nothing_selected(options, selected_some);
+    if (none)
+        diagnose_quietly("nothing_selected", RESULT_WARNING,
+                         "no member was selected by the filespecs");
+    for (int i = 0; i < options->filespec_count; ++i) {
+        if (!selected_some[i])
+            json_print_not_found(options->filespecs[i]);
+    }
+    if (none)
+        json_print_totals(0, 0, 0);
 }
 
 static void print_recovered_record(const ArchiveInput *in, const uint64_t *, const ListingOptions *)
@@ -633,6 +650,7 @@ static void print_recovered_record(const ArchiveInput *in, const uint64_t *, con
 
 const FormatPrinters json_format = {
     LINES_ALWAYS,            // line_defaults
+    OVERHEAD_HEADER,         // overhead: its records keep one rule for every encrypted member
     print_archive_record,    // archive
     note_empty_archive,      // empty_archive
     json_print_member,       // member

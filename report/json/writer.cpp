@@ -7,25 +7,10 @@
 #include <cstdint>
 #include <cstring>
 
+#include "archive/code_page_437.h"
 #include "archive/display_text.h"
 #include "platform/platform.h"
 #include "report/text_builder.h"
-
-// Code page 437 from 0x80 up, the format's default for names and comments
-// that do not declare UTF-8.
-static const uint16_t cp437_high[128] = {
-    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7, 0x00EA, 0x00EB, 0x00E8, 0x00EF,
-    0x00EE, 0x00EC, 0x00C4, 0x00C5, 0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9,
-    0x00FF, 0x00D6, 0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192, 0x00E1, 0x00ED, 0x00F3, 0x00FA,
-    0x00F1, 0x00D1, 0x00AA, 0x00BA, 0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB,
-    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556, 0x2555, 0x2563, 0x2551, 0x2557,
-    0x255D, 0x255C, 0x255B, 0x2510, 0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F,
-    0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567, 0x2568, 0x2564, 0x2565, 0x2559,
-    0x2558, 0x2552, 0x2553, 0x256B, 0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580,
-    0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4, 0x03A6, 0x0398, 0x03A9, 0x03B4,
-    0x221E, 0x03C6, 0x03B5, 0x2229, 0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,
-    0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
-};
 
 enum { LONGEST_PIECE = 16 }; // an escape or an encoded character, with room
 
@@ -137,34 +122,10 @@ static void put_code_point(JsonWriter *w, uint32_t c)
         // Raw, it would reorder what a terminal shows of the line.
         at = PUT_LITERAL(at, "\\u");
         at = put_hex(at, c, 4, false);
-    } else if (c < 0x80) {
-        at = put_char(at, (char)c);
-    } else if (c < 0x800) {
-        at = put_char(at, (char)(0xC0 | c >> 6));
-        at = put_char(at, (char)(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-        at = put_char(at, (char)(0xE0 | c >> 12));
-        at = put_char(at, (char)(0x80 | ((c >> 6) & 0x3F)));
-        at = put_char(at, (char)(0x80 | (c & 0x3F)));
     } else {
-        at = put_char(at, (char)(0xF0 | c >> 18));
-        at = put_char(at, (char)(0x80 | ((c >> 12) & 0x3F)));
-        at = put_char(at, (char)(0x80 | ((c >> 6) & 0x3F)));
-        at = put_char(at, (char)(0x80 | (c & 0x3F)));
+        at = put_utf8(at, c);
     }
     commit_piece(w, at);
-}
-
-bool is_valid_utf8(const uint8_t *bytes, size_t length)
-{
-    for (size_t at = 0; at < length;) {
-        uint32_t c;
-        size_t step = decode_utf8(bytes + at, length - at, &c);
-        if (step == 0)
-            return false;
-        at += step;
-    }
-    return true;
 }
 
 // The comma that separates elements, and the key: keys are short words of
@@ -216,7 +177,7 @@ static void put_quoted_cp437(JsonWriter *w, const uint8_t *bytes, size_t length)
 {
     put_byte(w, '"');
     for (size_t at = 0; at < length; ++at)
-        put_code_point(w, bytes[at] < 0x80 ? bytes[at] : cp437_high[bytes[at] - 0x80]);
+        put_code_point(w, code_page_437_character(bytes[at]));
     put_byte(w, '"');
 }
 

@@ -81,7 +81,3 @@ char *json_reserve_built(JsonWriter *w, size_t length);
 // the room returned is for the value, length bytes at most.
 char *json_reserve_value(JsonWriter *w, JsonKey key, size_t length);
 void json_commit_built(JsonWriter *w, const char *end);
-
-// Whether length bytes are valid UTF-8 (no overlong forms, no surrogates,
-// nothing above U+10FFFF).
-bool is_valid_utf8(const uint8_t *bytes, size_t length);

@@ -16,7 +16,9 @@ is checked against what zipfile reports:
   - every member line of -l shows zipfile's uncompressed and compressed
     size and the member's name, in central-directory order, and the totals
     line sums them exactly (12 bytes less per encrypted member in the
-    compressed total, which may then be negative).
+    compressed total, which may then be negative; for an AES-encrypted
+    member with a well-formed AES block, its salt, verifier and
+    authentication code less instead).
 ZIP64 archives are checked too, where zipfile and the format agree on the
 values: zipfile takes the ZIP64 end record from directly in front of the
 locator, so the locator must point at that record, and the classic end
@@ -70,12 +72,14 @@ ZIP64_LOCATOR_SIGNATURE = b"PK\x06\x07"
 ZIP64_RECORD_SIZE = 56  # without extensible data
 ZIP64_LOCATOR_SIZE = 20
 ZIP64_EXTRA_ID = 0x0001
+AES_EXTRA_ID = 0x9901
+AES_METHOD = 99
 SIZE_SENTINEL = 0xFFFFFFFF
 COUNT_SENTINEL = 0xFFFF
 NAME_LIMIT = 259
 MADE_MEMBERS = 65537  # more than the 65,535 that a classic end record counts
 
-HOSTS = rb"dos|ami|vms|unx|cms|atr|os2|mac|zzz|cpm|\?\?\?"
+HOSTS = rb"dos|ami|vms|unx|cms|atr|os2|mac|zzz|cpm|ntf|mvs|vse|acn|vft|beo|tan|400|osx|\?\?\?"
 # Attribute field (15 columns, 16 with a two-digit version), host,
 # uncompressed size, type and extra letters, compressed size, method, date,
 # time, name.
@@ -235,6 +239,28 @@ def has_zip64_extra(extra):
     return False
 
 
+def encryption_overhead(info):
+    """What an encrypted member's data holds besides compressed data: the
+    12-byte encryption header, or for method 99 with a well-formed first AES
+    block (0x9901) its salt (8, 12 or 16 bytes), verifier (2) and
+    authentication code (10)."""
+    if not info.flag_bits & 1:
+        return 0
+    extra = info.extra
+    at = 0
+    while info.compress_type == AES_METHOD and at + 4 <= len(extra):
+        block_id, length = struct.unpack_from("<HH", extra, at)
+        if at + 4 + length > len(extra):
+            break
+        if block_id == AES_EXTRA_ID:
+            strength = extra[at + 8] if length >= 7 else 0
+            if 1 <= strength <= 3:
+                return 4 + 4 * strength + 12
+            break
+        at += 4 + length
+    return 12
+
+
 def raw_name(info):
     """The name's bytes as stored: zipfile decodes them as UTF-8 when flag bit
     11 is set, as code page 437 otherwise."""
@@ -362,8 +388,7 @@ def cross_check(members, wide, outputs):
                 index, seen, wanted))
     totals = TOTALS_LINE.fullmatch(lines[-1])
     unpacked_total = sum(info.file_size for _, info in members)
-    packed_total = sum(info.compress_size - (12 if info.flag_bits & 1 else 0)
-                       for _, info in members)
+    packed_total = sum(info.compress_size - encryption_overhead(info) for _, info in members)
     if totals is None:
         problems.append("-l totals line is %r" % lines[-1])
     elif (int(totals["count"]), int(totals["unpacked"]), int(totals["packed"])) != (

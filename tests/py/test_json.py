@@ -20,7 +20,7 @@ and on an archive that does not exist; with --corpus, on every file of
     with both streams on one terminal (where standard output goes out line
     by line), each diagnostic record stands right behind its message on
     standard error, and nothing else is on standard error; the exit code is
-    the largest of the diagnostics';
+    the largest of the diagnostics', or 1 behind a not_found record;
   - -h and -t change nothing;
   - with -c too (-c -j against -c -l), the same holds for the stream, its
     order, standard error and the exit code;
@@ -276,11 +276,23 @@ def order_problems(records, run, where):
                 for m in known))
     if (totals["files"], totals["uncompressed"], totals["compressed"]) != sums:
         problems.append("%s: totals %r for members adding up to %r" % (where, totals, sums))
-    wanted = run["filespecs"] if run["filespecs"] and not members else []
+    # Every filespec when nothing was selected; otherwise those that selected
+    # nothing, which the e2e goldens pin down: here, in command-line order.
     given = [text_bytes(r, "filespec") for _, r in records if r["type"] == "not_found"]
-    if given != wanted:
-        problems.append("%s: not_found records for %r, expected %r" % (where, given, wanted))
+    if not members and given != run["filespecs"]:
+        problems.append("%s: not_found records for %r, expected %r" % (
+            where, given, run["filespecs"]))
+    if members and not is_subsequence(given, run["filespecs"]):
+        problems.append("%s: not_found records for %r, not some of %r in order" % (
+            where, given, run["filespecs"]))
+    if run["filespecs"] and len(given) == len(run["filespecs"]) and members:
+        problems.append("%s: every filespec not found, yet members listed" % where)
     return problems
+
+
+def is_subsequence(items, sequence):
+    rest = iter(sequence)
+    return all(any(item == candidate for candidate in rest) for item in items)
 
 
 def mirror_problems(records, shown, quiet, where):
@@ -524,9 +536,12 @@ def check_run(run, quiet):
     problems.extend(mirror_problems(records, shown, quiet, where))
     problems.extend(order_problems(records, run, where))
     diagnostics = [r for _, r in records if r["type"] == "diagnostic"]
-    highest = max((d["exit_code"] for d in diagnostics), default=0)
+    # A filespec that selected nothing is a warning's exit code.
+    highest = max([d["exit_code"] for d in diagnostics] +
+                  [1 for _, r in records if r["type"] == "not_found"], default=0)
     if code != highest:
-        problems.append("%s: exit code %d, the diagnostics' largest %d" % (where, code, highest))
+        problems.append("%s: exit code %d, the diagnostics' and not_found records' largest %d"
+                        % (where, code, highest))
     problems.extend(checked_run_problems(run, quiet, where + " -c"))
     checked, reason = False, None
     if run["path"] is not None:

@@ -26,7 +26,7 @@ import tempfile
 import zipfile
 
 SKIPPED = 77
-WRONG_DISK = (b"\n     Zipfile is part of a multi-disk archive, and this is not the disk on"
+WRONG_DISK = (b"\n     Zipfile is part of a multi-disk archive, and this is not the disk on\n"
               b"     which the central zipfile directory begins.\n")
 FORMATS = (["-1"], ["-s"], ["-m"], ["-l"], ["-v"], ["-j"], ["-h", "-t"])
 

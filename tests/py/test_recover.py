@@ -391,7 +391,7 @@ def copies(name, data, members, start_dir):
               b"          (attempting to process anyway)\n\n" % len(data)
         err += (b"error:  start of central directory not found; zipfile corrupt.\n"
                 b"  (please check that you have transferred or created the zipfile in the\n"
-                b"  appropriate BINARY mode and that you have compiled unsheaf properly)\n" +
+                b"  appropriate BINARY mode and that you have compiled arcsift properly)\n" +
                 LOCAL_LISTING)
         for base in (0, len(data)):
             if base:

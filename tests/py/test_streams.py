@@ -45,14 +45,19 @@ def write_archive(workdir, text, name="test.zip"):
         f.write(data)
 
 
-def clean_env():
-    return {k: v for k, v in os.environ.items() if k != "ARCSIFT"}
+def clean_env(locale="C"):
+    """The caller's environment without ARCSIFT, in the locale given: a
+    terminal in the C locale gets the bytes of names, one in a UTF-8 locale
+    their text."""
+    env = {k: v for k, v in os.environ.items() if k != "ARCSIFT"}
+    env["LC_ALL"] = locale
+    return env
 
 
-def run_with_a_terminal(program, args, workdir, terminal, wait=10):
+def run_with_a_terminal(program, args, workdir, terminal, wait=10, locale="C"):
     """The named stream ("stdout" or "stderr") on a raw pseudo-terminal, the
-    other in a pipe, or "both" on the one terminal. Returns what the terminal
-    showed, what the pipe got and the exit code."""
+    other in a pipe, or "both" on the one terminal, in the locale given.
+    Returns what the terminal showed, what the pipe got and the exit code."""
     master, slave = pty.openpty()
     tty.setraw(slave)
     streams = {"stdout": subprocess.PIPE, "stderr": subprocess.PIPE}
@@ -61,7 +66,7 @@ def run_with_a_terminal(program, args, workdir, terminal, wait=10):
     else:
         streams[terminal] = slave
     process = subprocess.Popen([program] + args, cwd=workdir, stdin=subprocess.DEVNULL,
-                               env=clean_env(), **streams)
+                               env=clean_env(locale), **streams)
     os.close(slave)
     shown = b""
     while True:
@@ -83,14 +88,14 @@ def run_with_a_terminal(program, args, workdir, terminal, wait=10):
     return shown, piped, code
 
 
-def run_on_terminal(program, args, workdir):
+def run_on_terminal(program, args, workdir, locale="C"):
     """Standard output on a raw pseudo-terminal, standard error in a pipe."""
-    return run_with_a_terminal(program, args, workdir, "stdout")
+    return run_with_a_terminal(program, args, workdir, "stdout", locale=locale)
 
 
-def run(program, args, workdir, **streams):
+def run(program, args, workdir, locale="C", **streams):
     return subprocess.run([program] + args, cwd=workdir, stdin=subprocess.DEVNULL,
-                          env=clean_env(), timeout=20, **streams)
+                          env=clean_env(locale), timeout=20, **streams)
 
 
 def test_terminal_safety(program, workdir):
@@ -210,6 +215,67 @@ def check_controls_cut_between_chunks(program, workdir):
     piped = run(program, ["-v", "cut.zip"], workdir, capture_output=True)
     check("comments cut between chunks into a pipe", [raw for raw, _ in CUT_COMMENTS],
           comments_in(piped.stdout, b"file"))
+
+
+# Names and comments as their writers meant them: code page 437 (M\x81ller:
+# u-umlaut, \x8epfel: A-umlaut), a Unicode path block written for the
+# header's bytes and one left behind by a rename, UTF-8 without flag bit 11,
+# and comments in code page 437 or with a Unicode comment block. A control
+# byte stays a control whatever the decoding.
+LEGACY = r'''
+member name="M\x81ller-\x8epfel.txt" packed_size=1 comment="Gr\x81\xe1e \x9b1m"
+member name="legacy-\x84.txt" packed_size=1 comment="old \x84"
+block 0x7075 u8=1 crc32="legacy-\x84.txt" "unicode-ä.txt"
+block 0x6375 u8=1 crc32="old \x84" "new ä"
+member name="renamed-\x84.txt" packed_size=1
+block 0x7075 u8=1 crc32="before the rename" "stale-ä.txt"
+member name="naïve\x1b.txt" packed_size=1 comment="naïve"
+end comment="\x90t\x82 \xb0\xb1\xb2"
+'''
+# Each name as a UTF-8 terminal, a C-locale terminal and a pipe get it.
+LEGACY_NAMES = (
+    ("Müller-Äpfel.txt".encode(), b"M?ller-?pfel.txt", b"M\x81ller-\x8epfel.txt"),
+    ("unicode-ä.txt".encode(), b"legacy-?.txt", b"legacy-\x84.txt"),
+    ("renamed-ä.txt".encode(), b"renamed-?.txt", b"renamed-\x84.txt"),
+    ("naïve?.txt".encode(), "naïve?.txt".encode(), "naïve\x1b.txt".encode()),
+)
+# The member comments, then the archive comment, likewise.
+LEGACY_COMMENTS = (
+    ("Grüße ¢1m".encode(), b"Gr?\xe1e ?1m", b"Gr\x81\xe1e \x9b1m"),
+    ("new ä".encode(), b"old ?", b"old \x84"),
+    ("naïve".encode(), "naïve".encode(), "naïve".encode()),
+)
+LEGACY_ARCHIVE_COMMENT = ("Été ░▒▓".encode(), b"?t? \xb0\xb1\xb2",
+                          b"\x90t\x82 \xb0\xb1\xb2")
+
+
+def test_names_as_text(program, workdir):
+    write_archive(workdir, LEGACY)
+    for column, (label, locale) in enumerate((("UTF-8", "C.UTF-8"), ("C", "C"))):
+        names = b"".join(n[column] + b"\n" for n in LEGACY_NAMES)
+        shown, err, code = run_on_terminal(program, ["-1", "test.zip"], workdir, locale)
+        check("names on a %s terminal" % label, (names, b"", 0), (shown, err, code))
+        shown, _, code = run_on_terminal(program, ["-v", "test.zip"], workdir, locale)
+        check("member comments on a %s terminal" % label,
+              [c[column] for c in LEGACY_COMMENTS], comments_in(shown, b"file"))
+        check("archive comment on a %s terminal" % label,
+              [LEGACY_ARCHIVE_COMMENT[column]], comments_in(shown, b"zipfile"))
+        check("verbose names on a %s terminal" % label, True,
+              all(b"\n  " + n[column] + b"\n\n" in shown for n in LEGACY_NAMES))
+        check("verbose on a %s terminal: exit" % label, 0, code)
+        shown, _, _ = run_on_terminal(program, ["-s", "test.zip"], workdir, locale)
+        check("short listing on a %s terminal" % label,
+              [n[column] for n in LEGACY_NAMES],
+              [line[52:] for line in shown.split(b"\n")[1:5]])  # names at column 53
+    # A pipe gets the bytes in either locale.
+    for locale in ("C.UTF-8", "C"):
+        piped = run(program, ["-1", "test.zip"], workdir, locale, capture_output=True)
+        check("names into a pipe in %s" % locale,
+              b"".join(n[2] + b"\n" for n in LEGACY_NAMES), piped.stdout)
+        piped = run(program, ["-v", "test.zip"], workdir, locale, capture_output=True)
+        check("comments into a pipe in %s" % locale,
+              ([c[2] for c in LEGACY_COMMENTS], [LEGACY_ARCHIVE_COMMENT[2]]),
+              (comments_in(piped.stdout, b"file"), comments_in(piped.stdout, b"zipfile")))
 
 
 SMALL = "member name=a.txt packed_size=5\nend\n"
@@ -539,7 +605,7 @@ def run_with_terminal_errors(program, args, workdir):
 RECOVERY_HINT = b"  (arcsift -r lists the members found in the file)\n"
 NO_DIRECTORY = (b"error:  start of central directory not found; zipfile corrupt.\n"
                 b"  (please check that you have transferred or created the zipfile in the\n"
-                b"  appropriate BINARY mode and that you have compiled unsheaf properly)\n")
+                b"  appropriate BINARY mode and that you have compiled arcsift properly)\n")
 
 
 def nested_cut_archive():
@@ -634,9 +700,9 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True)
     program = os.path.abspath(parser.parse_args().program)
-    for test in (test_terminal_safety, test_lines_on_a_terminal, test_write_errors,
-                 test_broken_pipe, test_files_that_are_not_archives, test_pipes,
-                 test_recovery_hint, test_search_progress):
+    for test in (test_terminal_safety, test_names_as_text, test_lines_on_a_terminal,
+                 test_write_errors, test_broken_pipe, test_files_that_are_not_archives,
+                 test_pipes, test_recovery_hint, test_search_progress):
         with tempfile.TemporaryDirectory() as workdir:
             test(program, workdir)
     print("streams: %s" % ("ok" if not failures else "%d failures" % len(failures)))

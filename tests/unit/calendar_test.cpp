@@ -100,4 +100,12 @@ TEST(Calendar, IsoTextOfAnyYear)
         EXPECT_EQ(iso_text(c.time), c.text);
 }
 
+// The block lines of the verbose report part date and time with a space.
+TEST(Calendar, DateAndTimeApartByTheSeparatorGiven)
+{
+    char text[ISO_DATETIME_SIZE];
+    const CivilTime time = {2024, 3, 14, 9, 20, 0, 1234567};
+    EXPECT_EQ(std::string(text, put_datetime(text, time, ' ')), "2024-03-14 09:20:00");
+}
+
 } // namespace

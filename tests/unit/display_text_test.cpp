@@ -203,4 +203,75 @@ TEST(DecodeUtf8, ValidSequencesOnly)
     }
 }
 
+TEST(WholeCharactersWithin, NoSequenceCut)
+{
+    struct Case {
+        std::string text;
+        size_t limit;
+        size_t length;
+    };
+    const Case cases[] = {
+        {"abcdef", 4, 4},
+        {"ab\xc3\xa9", 3, 2},        // é would be cut
+        {"ab\xc3\xa9", 4, 4},        // it fits
+        {"a\xe2\x82\xac", 3, 1},     // so would €
+        {"a\xe2\x82", 2, 2},         // not UTF-8: bytes one by one
+        {"\xf0\x9f\x98\x80x", 4, 4}, // a 4-byte character
+        {"\xf0\x9f\x98\x80x", 3, 0}, // no room for the first
+        {"abc", 10, 3},              // all of it
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(whole_characters_within((const uint8_t *)c.text.data(), c.text.size(), c.limit),
+                  c.length)
+            << testing::PrintToString(c.text) << " within " << c.limit;
+}
+
+TEST(IsValidUtf8, WholeTextOnly)
+{
+    const struct {
+        std::string text;
+        bool valid;
+    } cases[] = {
+        {"", true},
+        {"plain", true},
+        {"\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80", true},
+        {"caf\xe9", false},
+        {"\xc0\x80", false},         // overlong
+        {"\xed\xa0\x80", false},     // a surrogate
+        {"\xf4\x90\x80\x80", false}, // past U+10FFFF
+        {"ab\xe2\x82", false},       // cut by the end
+        {std::string("a\0b", 3), true},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(is_valid_utf8((const uint8_t *)c.text.data(), c.text.size()), c.valid)
+            << testing::PrintToString(c.text);
+}
+
+// The encoder the code page 437 text and the JSON writer share: each
+// length at its bounds, read back by the decoder.
+TEST(PutUtf8, EachLengthAtItsBounds)
+{
+    const struct {
+        uint32_t character;
+        std::string bytes;
+    } cases[] = {
+        {0x00, std::string("\0", 1)},
+        {0x7F, "\x7f"},
+        {0x80, "\xc2\x80"},
+        {0x7FF, "\xdf\xbf"},
+        {0x800, "\xe0\xa0\x80"},
+        {0xFFFF, "\xef\xbf\xbf"},
+        {0x10000, "\xf0\x90\x80\x80"},
+        {0x10FFFF, "\xf4\x8f\xbf\xbf"},
+    };
+    for (const auto &c : cases) {
+        char text[4];
+        EXPECT_EQ(std::string(text, put_utf8(text, c.character)), c.bytes) << c.character;
+        uint32_t decoded = 0;
+        EXPECT_EQ(decode_utf8((const uint8_t *)c.bytes.data(), c.bytes.size(), &decoded),
+                  c.bytes.size());
+        EXPECT_EQ(decoded, c.character);
+    }
+}
+
 } // namespace

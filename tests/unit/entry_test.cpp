@@ -108,6 +108,9 @@ TEST_F(StartUp, NoMemoryForTheMergedArgumentsEndsFirst)
 
 TEST_F(StartUp, UsageText)
 {
+    auto invalid = [](char letter) {
+        return std::string("arcsift:  invalid option -") + letter + "\n" + usage_text;
+    };
     const StartCase cases[] = {
         {"no arguments", nullptr, {}, 0, 0, usage_text, ""},
         {"options but no archive", nullptr, {"-v"}, 0, 0, usage_text, ""},
@@ -118,12 +121,20 @@ TEST_F(StartUp, UsageText)
          0,
          10,
          "",
-         usage_text},
-        {"upper-case L", nullptr, {"-L", "a.zip"}, 0, 10, "", usage_text},
-        {"a digit other than 1", nullptr, {"-l", "-2", "a.zip"}, 0, 10, "", usage_text},
-        {"a bad option and no archive", nullptr, {"-l", "-Q"}, 0, 10, "", usage_text},
-        {"a bad option from ARCSIFT", "-Q", {"a.zip"}, 0, 10, "", usage_text},
-        {"a bad option wins over the buffers", nullptr, {"-x", "a.zip"}, 1, 10, "", usage_text},
+         invalid('x')},
+        {"upper-case L", nullptr, {"-L", "a.zip"}, 0, 10, "", invalid('L')},
+        {"a digit other than 1", nullptr, {"-l", "-2", "a.zip"}, 0, 10, "", invalid('2')},
+        {"a bad option and no archive", nullptr, {"-l", "-Q"}, 0, 10, "", invalid('Q')},
+        {"a bad option from ARCSIFT", "-Q", {"a.zip"}, 0, 10, "", invalid('Q')},
+        {"a bad option wins over the buffers", nullptr, {"-x", "a.zip"}, 1, 10, "", invalid('x')},
+        {"the first of several bad letters",
+         nullptr,
+         {"-lYZ", "-W", "a.zip"},
+         0,
+         10,
+         "",
+         invalid('Y')},
+        {"a bad letter after a negation", nullptr, {"--E", "a.zip"}, 0, 10, "", invalid('E')},
     };
     for (const StartCase &c : cases)
         run(c);

@@ -407,3 +407,35 @@ TEST(Os2EaSize, ReadsOnlyAWholeFirstBlockWithTheOs2Id)
 }
 
 } // namespace
+
+// The key length that decides an AES-encrypted member's compressed data
+// size: the first AES block's, when all its values are there.
+TEST(ExtraBlocks, AesKeyBitsOfTheField)
+{
+    auto aes = [](std::vector<Bytes> parts) { return block(0x9901, parts); };
+    const Bytes whole_256 = aes({le(2, 2), text("AE"), {3}, le(8, 2)});
+    struct Case {
+        const char *what;
+        Bytes extra;
+        unsigned bits;
+    };
+    const Case cases[] = {
+        {"strength 1", aes({le(2, 2), text("AE"), {1}, le(8, 2)}), 128},
+        {"strength 2", aes({le(1, 2), text("AE"), {2}, le(0, 2)}), 192},
+        {"strength 3 behind another block", join({block(0x5455, {{1}, le(7, 4)}), whole_256}), 256},
+        {"a longer block", aes({le(2, 2), text("AE"), {3}, le(8, 2), {0, 0}}), 256},
+        {"strength 0", aes({le(2, 2), text("AE"), {0}, le(8, 2)}), 0},
+        {"strength 4", aes({le(2, 2), text("AE"), {4}, le(8, 2)}), 0},
+        {"cut before the method", aes({le(2, 2), text("AE"), {3}, {8}}), 0},
+        {"cut before the strength", aes({le(2, 2), text("AE")}), 0},
+        {"the first AES block decides", join({aes({le(2, 2), text("AE"), {9}}), whole_256}), 0},
+        {"behind a malformed block", join({block(0x5455, {{1}}, 40), whole_256}), 0},
+        {"declared past the field", block(0x9901, {le(2, 2), text("AE"), {3}, le(8, 2)}, 8), 0},
+        {"no AES block", block(0x000a, {le(0, 4)}), 0},
+        {"no field", {}, 0},
+    };
+    for (const Case &c : cases) {
+        const uint8_t *extra = c.extra.empty() ? nullptr : c.extra.data();
+        EXPECT_EQ(aes_key_bits_of_field(extra, c.extra.size()), c.bits) << c.what;
+    }
+}

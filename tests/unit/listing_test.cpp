@@ -180,10 +180,14 @@ static const LineCase attribute_cases[] = {
      "R,R,R       2.0 vms 7654321 b- defN  5-Aug-92 14:03 dir/name.txt\n", 53},
     {"VMS 0", FORMAT_SHORT, 20, 2, 0, 8, 0x1905, 1234567, 7654321, 0, 0x00000000u,
      ",,          2.0 vms 7654321 b- defN  5-Aug-92 14:03 dir/name.txt\n", 53},
-    {"unknown host 10", FORMAT_SHORT, 20, 10, 0, 8, 0x1905, 1234567, 7654321, 0, 0x41ED0000u,
+    {"unknown host 20", FORMAT_SHORT, 20, 20, 0, 8, 0x1905, 1234567, 7654321, 0, 0x41ED0000u,
      "drwxr-xr-x  2.0 ??? 7654321 b- defN  5-Aug-92 14:03 dir/name.txt\n", 53},
-    {"method 9, three digits", FORMAT_SHORT, 20, 3, 0, 9, 0x1905, 1234567, 7654321, 0, 0x81A40000u,
-     "-rw-r--r--  2.0 unx 7654321 b- u009  5-Aug-92 14:03 dir/name.txt\n", 53},
+    {"named host 10, attributes as unknown", FORMAT_SHORT, 20, 10, 0, 8, 0x1905, 1234567, 7654321,
+     0, 0x41ED0000u, "drwxr-xr-x  2.0 ntf 7654321 b- defN  5-Aug-92 14:03 dir/name.txt\n", 53},
+    {"method 11, three digits", FORMAT_SHORT, 20, 3, 0, 11, 0x1905, 1234567, 7654321, 0,
+     0x81A40000u, "-rw-r--r--  2.0 unx 7654321 b- u011  5-Aug-92 14:03 dir/name.txt\n", 53},
+    {"method 95, named with blanks", FORMAT_SHORT, 20, 3, 0, 95, 0x1905, 1234567, 7654321, 0,
+     0x81A40000u, "-rw-r--r--  2.0 unx 7654321 b- xz    5-Aug-92 14:03 dir/name.txt\n", 53},
 };
 
 // Each wide value moves the columns behind it; several add up.

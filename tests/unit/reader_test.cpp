@@ -40,7 +40,7 @@ std::vector<uint8_t> pattern_file(size_t size)
 const char seek_before_start_message[] =
     "error:  attempt to seek before beginning of zipfile\n"
     "  (please check that you have transferred or created the zipfile in the\n"
-    "  appropriate BINARY mode and that you have compiled unsheaf properly)\n";
+    "  appropriate BINARY mode and that you have compiled arcsift properly)\n";
 
 // The streams are captured once for each test, whatever it opens.
 class ReaderTest : public ArchiveFileTest

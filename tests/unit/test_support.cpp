@@ -153,7 +153,7 @@ void expect_no_file_access()
     platform_faults = PlatformFaults{};
 }
 
-const char usage_text[] = "   Arcsift:  Archivescope v1.0 of 20 August 92\n"
+const char usage_text[] = "   Arcsift 1.1.0\n"
                           "\n"
                           "   Usage:  arcsift [-1smlvhtjrc] file[.zip] [filespec...]\n"
                           "     -1  list filenames only, one per line (useful for pipes)\n"

@@ -1,0 +1,283 @@
+// report/extra_report.cpp: one line per block, built in place. A block
+// whose content does not have the form its kind is known by is named and
+// sized, and no more is said of it.
+#include "report/extra_report.h"
+
+#include <cstring>
+
+#include "archive/calendar.h"
+#include "archive/extra_blocks.h"
+#include "archive/layout.h"
+#include "archive/member_text.h"
+#include "platform/platform.h"
+#include "report/method_text.h"
+#include "report/name_text.h"
+#include "report/text_builder.h"
+
+enum {
+    // The longest fixed line (three NTFS times) with room, and a Unicode
+    // text built in place.
+    LINE_SIZE = 512 + NAME_IN_PLACE_LIMIT,
+    UNICODE_VERSION = 1,
+    UNIX_IDS_VERSION = 1,
+};
+
+// A Unicode block's text, terminated for the terminal filter.
+static char unicode_text[LONGEST_FIELD + 1];
+
+struct ListContext {
+    const CentralEntry *entry;
+    const uint8_t *comment;
+    size_t comment_length;
+};
+
+// Each appends ": " and the block's content, or nothing when the block
+// does not hold what its kind is known by.
+typedef char *(*ContentWriter)(char *at, const ExtraBlock *block, const ListContext *context);
+
+static char *put_content_start(char *at)
+{
+    return PUT_LITERAL(at, ": ");
+}
+
+// "YYYY-MM-DD HH:MM:SS UTC"; the year of a FILETIME may have five digits.
+static char *put_unix_time(char *at, int32_t seconds)
+{
+    return PUT_LITERAL(put_datetime(at, civil_from_unix_time(seconds), ' '), " UTC");
+}
+
+// "YYYY-MM-DD HH:MM:SS.fffffff UTC", or "none" for a time not set.
+static char *put_filetime(char *at, uint64_t filetime)
+{
+    if (filetime == 0)
+        return PUT_LITERAL(at, "none");
+    CivilTime time = civil_from_filetime(filetime);
+    at = put_char(put_datetime(at, time, ' '), '.');
+    at = put_unsigned(at, time.ticks, 7, '0');
+    return PUT_LITERAL(at, " UTC");
+}
+
+static char *put_zip64_content(char *at, const ExtraBlock *block, const ListContext *context)
+{
+    Zip64BlockValues values;
+    decode_zip64_block(&context->entry->header, block->data, block->data_size, &values);
+    const char *separator = ": ";
+    for (unsigned i = 0; i < 4; ++i) {
+        if (!(values.fields & zip64_value_names[i].field))
+            continue;
+        at = put_char(put_text(put_text(at, separator), zip64_value_names[i].words), ' ');
+        at = put_unsigned(at, values.values[i], 0, ' ');
+        separator = ", ";
+    }
+    return at;
+}
+
+static char *put_os2_content(char *at, const ExtraBlock *block, const ListContext *)
+{
+    Os2Attributes attributes;
+    decode_os2_attributes(block->data, block->data_size, &attributes);
+    if (!attributes.ea_size.present)
+        return at;
+    at = put_unsigned(put_content_start(at), attributes.ea_size.value, 0, ' ');
+    return PUT_LITERAL(at, " bytes of OS/2 EA's");
+}
+
+static char *put_ntfs_content(char *at, const ExtraBlock *block, const ListContext *)
+{
+    NtfsTimes times;
+    decode_ntfs_times(block->data, block->data_size, &times);
+    if (times.count < 3)
+        return at;
+    at = put_filetime(PUT_LITERAL(put_content_start(at), "modified "), times.filetimes[0]);
+    at = put_filetime(PUT_LITERAL(at, ", accessed "), times.filetimes[1]);
+    return put_filetime(PUT_LITERAL(at, ", created "), times.filetimes[2]);
+}
+
+static char *put_timestamp_content(char *at, const ExtraBlock *block, const ListContext *)
+{
+    ExtendedTimestamp stamp;
+    decode_extended_timestamp(block->data, block->data_size, &stamp);
+    const struct {
+        const char *label;
+        const BlockUnixTime *time;
+    } times[] = {{"modified ", &stamp.modified},
+                 {"accessed ", &stamp.accessed},
+                 {"created ", &stamp.created}};
+    const char *separator = ": ";
+    for (const auto &t : times) {
+        if (!t.time->present)
+            continue;
+        at = put_text(put_text(at, separator), t.label);
+        at = put_unix_time(at, t.time->seconds);
+        separator = ", ";
+    }
+    return at;
+}
+
+static char *put_ids(char *at, const BlockNumber &uid, const BlockNumber &gid)
+{
+    at = put_unsigned(PUT_LITERAL(at, "UID "), uid.value, 0, ' ');
+    return put_unsigned(PUT_LITERAL(at, ", GID "), gid.value, 0, ' ');
+}
+
+static char *put_unix_original_content(char *at, const ExtraBlock *block, const ListContext *)
+{
+    UnixOriginal unix_block;
+    decode_unix_original(block->data, block->data_size, &unix_block);
+    if (!unix_block.accessed.present || !unix_block.modified.present)
+        return at;
+    at =
+        put_unix_time(PUT_LITERAL(put_content_start(at), "accessed "), unix_block.accessed.seconds);
+    at = put_unix_time(PUT_LITERAL(at, ", modified "), unix_block.modified.seconds);
+    if (unix_block.uid.present && unix_block.gid.present)
+        at = put_ids(PUT_LITERAL(at, ", "), unix_block.uid, unix_block.gid);
+    return at;
+}
+
+static char *put_unix_new_content(char *at, const ExtraBlock *block, const ListContext *)
+{
+    UnixNew unix_block;
+    decode_unix_new(block->data, block->data_size, &unix_block);
+    if (!unix_block.uid.present || !unix_block.gid.present)
+        return at;
+    return put_ids(put_content_start(at), unix_block.uid, unix_block.gid);
+}
+
+static char *put_unix_ids_content(char *at, const ExtraBlock *block, const ListContext *)
+{
+    UnixIds ids;
+    decode_unix_ids(block->data, block->data_size, &ids);
+    if (!ids.version.present || ids.version.value != UNIX_IDS_VERSION || !ids.uid.present ||
+        !ids.gid.present)
+        return at;
+    return put_ids(put_content_start(at), ids.uid, ids.gid);
+}
+
+// The quoted text of a version-1 block whose CRC field is there, and
+// whether it was written for what the header holds.
+static char *put_unicode(char *at, const ExtraBlock *block, const uint8_t *original,
+                         size_t original_length, const char *matches, const char *stale)
+{
+    UnicodeField field;
+    decode_unicode_field(block->data, block->data_size, original, original_length, &field);
+    if (!field.version.present || field.version.value != UNICODE_VERSION || !field.has_crc)
+        return at;
+    memcpy(unicode_text, field.text, field.text_size);
+    unicode_text[field.text_size] = 0;
+    at = put_char(put_content_start(at), '"');
+    at = put_name(at, name_for_output(unicode_text), LINE_SIZE);
+    at = put_char(at, '"');
+    return put_text(at, field.crc_matches ? matches : stale);
+}
+
+static char *put_unicode_path_content(char *at, const ExtraBlock *block, const ListContext *context)
+{
+    const CentralEntry *entry = context->entry;
+    return put_unicode(at, block, (const uint8_t *)entry->name, entry->name_size,
+                       " (matches the header's name)", " (written for another name: not used)");
+}
+
+static char *put_unicode_comment_content(char *at, const ExtraBlock *block,
+                                         const ListContext *context)
+{
+    return put_unicode(at, block, context->comment, context->comment_length,
+                       " (matches the file comment)", " (written for another comment: not used)");
+}
+
+static char *put_aes_content(char *at, const ExtraBlock *block, const ListContext *)
+{
+    AesInfo aes;
+    decode_aes(block->data, block->data_size, &aes);
+    unsigned bits = aes_key_bits(&aes);
+    if (bits == 0)
+        return at;
+    at = put_unsigned(PUT_LITERAL(put_content_start(at), "AE-"), aes.vendor_version.value, 0, ' ');
+    at = put_unsigned(PUT_LITERAL(at, ", AES-"), bits, 0, ' ');
+    return put_method_report_name(PUT_LITERAL(at, ", actual method "), (uint16_t)aes.method.value);
+}
+
+struct ListedKind {
+    uint16_t id;
+    const char *name;
+    ContentWriter put_content; // nullptr: a kind named, its content not described
+};
+
+static const ListedKind block_kinds[] = {
+    {EXTRA_ZIP64, "ZIP64 extended information", put_zip64_content},
+    {EXTRA_OS2_ATTRIBUTES, "OS/2 extended attributes", put_os2_content},
+    {EXTRA_NTFS, "NTFS times", put_ntfs_content},
+    {EXTRA_EXTENDED_TIMESTAMP, "extended timestamp", put_timestamp_content},
+    {EXTRA_UNIX_ORIGINAL, "Unix (original)", put_unix_original_content},
+    {EXTRA_UNIX_NEW, "Unix UID/GID (new)", put_unix_new_content},
+    {EXTRA_UNIX_IDS, "Unix UID/GID", put_unix_ids_content},
+    {EXTRA_UNICODE_PATH, "Unicode path", put_unicode_path_content},
+    {EXTRA_UNICODE_COMMENT, "Unicode comment", put_unicode_comment_content},
+    {EXTRA_AES, "AES encryption", put_aes_content},
+    {EXTRA_JAR_MARKER, "Java JAR marker", nullptr},
+};
+
+static const ListedKind unknown_kind = {0, "unknown", nullptr};
+
+static const ListedKind &kind_of(uint16_t id)
+{
+    size_t count = sizeof block_kinds / sizeof block_kinds[0];
+    for (size_t i = 0; i < count; ++i) {
+        if (block_kinds[i].id == id)
+            return block_kinds[i];
+    }
+    return unknown_kind;
+}
+
+// "    ID 0x%04X, %s, " of any block with a header.
+static char *put_block_start(char *at, const ExtraBlock *block, const ListedKind &kind)
+{
+    at = put_hex(PUT_LITERAL(at, "    ID 0x"), block->id, 4, true);
+    at = put_text(PUT_LITERAL(at, ", "), kind.name);
+    return PUT_LITERAL(at, ", ");
+}
+
+static void print_block_line(const ExtraBlock *block, const ListContext *context)
+{
+    char *at = out_reserve(LINE_SIZE);
+    if (!block->has_header) {
+        // "    %u byte%s of padding\n"
+        at = put_unsigned(PUT_LITERAL(at, "    "), block->data_size, 0, ' ');
+        at = block->data_size == 1 ? PUT_LITERAL(at, " byte") : PUT_LITERAL(at, " bytes");
+        out_commit(PUT_LITERAL(at, " of padding\n"));
+        return;
+    }
+    const ListedKind &kind = kind_of(block->id);
+    at = put_block_start(at, block, kind);
+    if (block->malformed) {
+        // "declares %u bytes but %u remain; the rest of the field is not read\n"
+        at = put_unsigned(PUT_LITERAL(at, "declares "), block->declared_size, 0, ' ');
+        at = put_unsigned(PUT_LITERAL(at, " bytes but "), block->data_size, 0, ' ');
+        out_commit(PUT_LITERAL(at, " remain; the rest of the field is not read\n"));
+        return;
+    }
+    at = PUT_LITERAL(put_unsigned(at, block->declared_size, 0, ' '), " bytes");
+    if (kind.put_content != nullptr)
+        at = kind.put_content(at, block, context);
+    out_commit(put_char(at, '\n'));
+}
+
+void print_extra_block_list(const CentralEntry *entry, const uint8_t *extra, size_t length,
+                            const uint8_t *comment, size_t comment_length)
+{
+    ExtraWalk walk;
+    ExtraBlock block;
+    uint64_t count = 0;
+    begin_extra_walk(&walk, extra, length);
+    while (next_extra_block(&walk, &block)) {
+        if (block.has_header)
+            ++count;
+    }
+    // "\n  The extra field holds %lu block%s:\n"
+    char *at =
+        put_unsigned(PUT_LITERAL(out_reserve(64), "\n  The extra field holds "), count, 0, ' ');
+    out_commit(count == 1 ? PUT_LITERAL(at, " block:\n") : PUT_LITERAL(at, " blocks:\n"));
+    ListContext context = {entry, comment, comment_length};
+    begin_extra_walk(&walk, extra, length);
+    while (next_extra_block(&walk, &block))
+        print_block_line(&block, &context);
+}

@@ -1,0 +1,18 @@
+// report/extra_report.h: the verbose report's list of the blocks of a
+// member's extra field, each named, with what it holds where its form is
+// known, so that the common blocks of modern archives (timestamps, Unix
+// IDs, Unicode names, AES) read as what they are.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "archive/entry.h"
+
+// Prints "\n  The extra field holds N blocks:\n" and a line for each block
+// of extra (length bytes, the member's whole extra field), a block whose
+// size runs past the field last, then a line for 1 to 3 bytes of padding
+// at the end. comment (comment_length bytes) is the member's comment as
+// stored, which a Unicode comment block is checked against. Reads nothing
+// beyond either.
+void print_extra_block_list(const CentralEntry *entry, const uint8_t *extra, size_t length,
+                            const uint8_t *comment, size_t comment_length);
