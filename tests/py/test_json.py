@@ -573,9 +573,11 @@ def checked_run_problems(run, quiet, where):
         problems.append("%s: on a terminal the records differ from those into a pipe" % where)
     problems.extend(mirror_problems(shown_records, shown, quiet, where))
     problems.extend(order_problems(records, run, where))
-    highest = max((r["exit_code"] for _, r in records if r["type"] == "diagnostic"), default=0)
+    highest = max([r["exit_code"] for _, r in records if r["type"] == "diagnostic"] +
+                  [1 for _, r in records if r["type"] == "not_found"], default=0)
     if code != highest:
-        problems.append("%s: exit code %d, the diagnostics' largest %d" % (where, code, highest))
+        problems.append("%s: exit code %d, the diagnostics' and not_found records' largest %d"
+                        % (where, code, highest))
     return problems
 
 
