@@ -3,6 +3,7 @@
 // when it is version 1 and was written for the header's very bytes.
 #include "archive/member_text.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -25,8 +26,14 @@ Bytes unicode_path(uint8_t version, const std::string &for_name, const std::stri
     for (int i = 0; i < 4; ++i)
         data.push_back((uint8_t)(crc >> (8 * i)));
     data.insert(data.end(), text.begin(), text.end());
-    Bytes block = {0x75, 0x70, (uint8_t)data.size(), (uint8_t)(data.size() >> 8)};
-    block.insert(block.end(), data.begin(), data.end());
+    // Built at its full size first: growing a four-byte vector by insert
+    // draws a false bounds warning from g++ 12 at -O3.
+    Bytes block(4 + data.size());
+    block[0] = 0x75;
+    block[1] = 0x70;
+    block[2] = (uint8_t)data.size();
+    block[3] = (uint8_t)(data.size() >> 8);
+    std::copy(data.begin(), data.end(), block.begin() + 4);
     return block;
 }
 
