@@ -44,17 +44,13 @@ import io
 import json
 import os
 import random
-import shutil
 import struct
 import subprocess
 import sys
-import tempfile
 import zipfile
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-GO_WRITER = os.path.join(HERE, "writers", "gozip.go")
-TOOLS = ("zip", "7zz", "bsdtar", "jar", "go")
-SKIPPED = 77
+from writer_tools import go_writer, run_program, run_tool, run_writers
+
 LOCAL = b"PK\x03\x04"
 CENTRAL = b"PK\x01\x02"
 END = b"PK\x05\x06"
@@ -69,15 +65,6 @@ LOCAL_LISTING = (b"\nwarning:  members listed from their local headers, not from
 # by a local header: only its CRC tells it from the real one.
 FALSE_DESCRIPTOR_DATA = (b"x" * 100 + DESCRIPTOR + struct.pack("<III", 0x12345678, 100, 100)
                          + LOCAL + b"y" * 60)
-
-
-def run_tool(command, cwd, stdin=None, stdout=subprocess.DEVNULL, env=None):
-    done = subprocess.run(command, cwd=cwd, input=stdin, stdout=stdout, stderr=subprocess.PIPE,
-                          env=env, check=False)
-    if done.returncode != 0:
-        message = done.stderr.decode("utf-8", "replace")
-        raise RuntimeError("%s exited %d: %s" % (" ".join(command), done.returncode, message))
-    return done.stdout
 
 
 def make_sources(workdir):
@@ -156,13 +143,7 @@ def jar(workdir, out):
 
 
 def go(workdir, out):
-    program = os.path.join(workdir, "gozip")
-    if not os.path.exists(program):
-        env = dict(os.environ, GOCACHE=os.path.join(workdir, "gocache"),
-                   GOPATH=os.path.join(workdir, "gopath"), GOPROXY="off", GOFLAGS="",
-                   GOTOOLCHAIN="local")
-        run_tool(["go", "build", "-o", program, GO_WRITER], workdir, env=env)
-    run_tool([program, out, "3"], workdir)
+    run_tool([go_writer(workdir), out, "3"], workdir)
 
 
 WRITERS = [
@@ -208,14 +189,6 @@ def read_truth(path):
     return data, members, start_dir
 
 
-def run(program, workdir, options, name):
-    env = {k: v for k, v in os.environ.items() if k != "ARCSIFT"}
-    env["LC_ALL"] = "C"
-    done = subprocess.run([program] + options + [name], cwd=workdir, stdin=subprocess.DEVNULL,
-                          capture_output=True, env=env, timeout=60, check=False)
-    return done.returncode, done.stdout, done.stderr
-
-
 def long_fields(line):
     """(uncompressed, compressed, name) of a -l line; sizes None for '?'."""
     parts = line.split(None, 9)
@@ -248,7 +221,8 @@ def check_copy(program, workdir, label, data, expectation):
     with open(os.path.join(workdir, name), "wb") as f:
         f.write(data)
     problems = []
-    runs = {option: run(program, workdir, ["-r", option], name) for option in ("-1", "-l", "-j")}
+    runs = {option: run_program(program, workdir, ["-r", option], name)
+            for option in ("-1", "-l", "-j")}
     for option, (code, _, err) in runs.items():
         if code != expectation.code:
             problems.append("%s: exit code %d, expected %d" % (option, code, expectation.code))
@@ -416,48 +390,39 @@ def shift(member, by):
 def check_sound(program, workdir, name):
     problems = []
     for option in ("-1", "-l", "-v", "-j"):
-        plain = run(program, workdir, [option], name)
-        recovered = run(program, workdir, ["-r", option], name)
+        plain = run_program(program, workdir, [option], name)
+        recovered = run_program(program, workdir, ["-r", option], name)
         if plain != recovered:
             problems.append("sound archive: -r %s differs from %s alone" % (option, option))
     return problems
 
 
+def check_writer(program, workdir, label, builder):
+    path = os.path.join(workdir, label + ".zip")
+    try:
+        builder(workdir, path)
+        data, members, start_dir = read_truth(path)
+    except (OSError, RuntimeError, zipfile.BadZipFile) as error:
+        return ["writing or reading back failed: %s" % error]
+    problems = check_sound(program, workdir, label + ".zip")
+    for what, damaged, expectation in copies(label, data, members, start_dir):
+        problems += ["%s: %s" % (what, p) for p in
+                     check_copy(program, workdir, label + "-" + what, damaged, expectation)]
+    return problems
+
+
 def main():
-    global SOURCES
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True)
     options = parser.parse_args()
     program = os.path.abspath(options.program)
-    missing = [tool for tool in TOOLS if shutil.which(tool) is None]
-    if len(missing) == len(TOOLS):
-        print("SKIP: none of the writers %s is installed" % ", ".join(TOOLS))
-        return SKIPPED
-    failures = ["%s is missing: .ci/run installs it; its archives were not made" % tool
-                for tool in missing]
-    with tempfile.TemporaryDirectory() as workdir:
+
+    def prepare(workdir):
+        global SOURCES
         SOURCES = make_sources(workdir)
-        for label, tool, builder in WRITERS:
-            if tool in missing:
-                continue
-            path = os.path.join(workdir, label + ".zip")
-            try:
-                builder(workdir, path)
-                data, members, start_dir = read_truth(path)
-            except (OSError, RuntimeError, zipfile.BadZipFile) as error:
-                failures.append("%s: writing or reading back failed: %s" % (label, error))
-                continue
-            problems = check_sound(program, workdir, label + ".zip")
-            for what, damaged, expectation in copies(label, data, members, start_dir):
-                problems += ["%s: %s" % (what, p) for p in
-                             check_copy(program, workdir, label + "-" + what, damaged,
-                                        expectation)]
-            print("%-16s %s" % (label, "ok" if not problems else "%d problems" % len(problems)))
-            failures += ["%s: %s" % (label, p) for p in problems]
-    for failure in failures:
-        print("FAIL " + failure)
-    print("recover: %s" % ("PASSED" if not failures else "FAILED, %d problems" % len(failures)))
-    return 1 if failures else 0
+
+    return run_writers("recover", WRITERS, prepare,
+                       lambda workdir, w: check_writer(program, workdir, w[0], w[2]), 16)
 
 
 if __name__ == "__main__":

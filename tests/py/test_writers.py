@@ -30,18 +30,13 @@ usage: test_writers.py --program PATH [--writers LABEL,...]
 import argparse
 import os
 import re
-import shutil
 import struct
 import subprocess
 import sys
-import tempfile
 import zipfile
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-GO_WRITER = os.path.join(HERE, "writers", "gozip.go")
+from writer_tools import go_writer, run_program, run_tool, run_writers
 
-TOOLS = ("zip", "7zz", "bsdtar", "jar", "go")
-SKIPPED = 77
 MANY = 70000  # more members than a classic end record can count
 FAR = 5 << 30  # where go-far's archive starts: offsets above 4 GiB
 STUB = (b"#!/bin/sh\necho 'a stub in front of an archive'\nexit 0\n" + b"#" * 1000)[:1000]
@@ -52,15 +47,6 @@ MISMATCHES_SHOWN = 5
 LONG_LINE = re.compile(rb"\S+ +\S+ +\S+ +(?P<unpacked>\d+) +\S+ +(?P<packed>\d+) +\S+ +\S+ +"
                        rb"\d\d:\d\d (?P<name>.*)", re.S)
 PERCENT = re.compile(rb"-?\d+%")
-
-
-def run_tool(command, cwd, stdin=None, stdout=subprocess.DEVNULL, env=None):
-    done = subprocess.run(command, cwd=cwd, input=stdin, stdout=stdout,
-                          stderr=subprocess.PIPE, env=env, check=False)
-    if done.returncode != 0:
-        message = done.stderr.decode("utf-8", "replace")
-        raise RuntimeError("%s exited %d: %s" % (" ".join(command), done.returncode, message))
-    return done.stdout
 
 
 def make_sources(workdir, with_many):
@@ -117,17 +103,6 @@ def bsdtar_zip64(workdir, out):
 
 def jar_many(workdir, out):
     run_tool(["jar", "cf", out, "many"], workdir)
-
-
-def go_writer(workdir):
-    """Builds the Go writer once; returns its path."""
-    program = os.path.join(workdir, "gozip")
-    if not os.path.exists(program):
-        env = dict(os.environ, GOCACHE=os.path.join(workdir, "gocache"),
-                   GOPATH=os.path.join(workdir, "gopath"), GOPROXY="off", GOFLAGS="",
-                   GOTOOLCHAIN="local")
-        run_tool(["go", "build", "-o", program, GO_WRITER], workdir, env=env)
-    return program
 
 
 def go_many(workdir, out):
@@ -210,14 +185,6 @@ def has_zip64_block(extra):
             return True
         at += 4 + length
     return False
-
-
-def run_program(program, workdir, options, name):
-    env = {k: v for k, v in os.environ.items() if k != "ARCSIFT"}
-    env["LC_ALL"] = "C"
-    done = subprocess.run([program] + options + [name], cwd=workdir, stdin=subprocess.DEVNULL,
-                          capture_output=True, env=env, timeout=120, check=False)
-    return done.returncode, done.stdout, done.stderr
 
 
 def totals_start(members):
@@ -332,24 +299,9 @@ def main():
         chosen = options.writers.split(",")
         writers = [w for w in WRITERS if w[0] in chosen]
 
-    missing = [tool for tool in TOOLS if shutil.which(tool) is None]
-    if len(missing) == len(TOOLS):
-        print("SKIP: none of the writers %s is installed" % ", ".join(TOOLS))
-        return SKIPPED
-    failures = ["%s is missing: .ci/run installs it; its archives were not made" % tool
-                for tool in missing]
-    with tempfile.TemporaryDirectory() as workdir:
-        make_sources(workdir, any(w[0] in ("7zz-many", "jar-many") for w in writers))
-        for label, tool, builder, zip64_expected in writers:
-            if tool in missing:
-                continue
-            problems = check_writer(program, workdir, label, builder, zip64_expected)
-            print("%-13s %s" % (label, "ok" if not problems else "%d problems" % len(problems)))
-            failures += ["%s: %s" % (label, p) for p in problems]
-    for failure in failures:
-        print("FAIL " + failure)
-    print("writers: %s" % ("PASSED" if not failures else "FAILED, %d problems" % len(failures)))
-    return 1 if failures else 0
+    with_many = any(w[0] in ("7zz-many", "jar-many") for w in writers)
+    return run_writers("writers", writers, lambda workdir: make_sources(workdir, with_many),
+                       lambda workdir, w: check_writer(program, workdir, w[0], w[2], w[3]), 13)
 
 
 if __name__ == "__main__":
