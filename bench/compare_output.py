@@ -27,6 +27,9 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "fixture"))
 import zipfixture  # noqa: E402
 
+sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e"))
+import run_case  # noqa: E402
+
 FORMATS = ("-1", "-s", "-m", "-l", "-v", "-t", "-j", "-h", "-1t")
 
 
@@ -101,14 +104,9 @@ def case_commands(old, new):
 
 
 def compare_case(old, new, case, name, description, args):
-    env = {k: v for k, v in os.environ.items() if k != "ARCSIFT"}
-    env.update(description.env)
-    env.setdefault("LC_ALL", "C")
+    env = run_case.case_environment(description)
     with tempfile.TemporaryDirectory() as workdir:
-        for directory in description.directories:
-            os.makedirs(os.path.join(workdir, directory), exist_ok=True)
-        if description.write_file:
-            zipfixture.write_archive(description, os.path.join(workdir, description.file_name))
+        run_case.lay_out_case(description, workdir)
         label = case if name is None else "%s %s" % (case, name)
         return label, compare_command([old], [new], args, env, workdir)
 

@@ -129,6 +129,24 @@ def stray_goldens(case_path, description):
     return stray
 
 
+def case_environment(description):
+    """This environment less ARCSIFT, with the case's own settings; the C
+    locale unless the case names one."""
+    env = {k: v for k, v in os.environ.items() if k != "ARCSIFT"}
+    env.update(description.env)
+    env.setdefault("LC_ALL", "C")
+    return env
+
+
+def lay_out_case(description, workdir):
+    """The case's directories and its archive, in workdir."""
+    for name in description.directories:
+        os.makedirs(os.path.join(workdir, name), exist_ok=True)
+    if description.write_file:
+        # Sparse on disk: a case may hold holes of gigabytes.
+        zipfixture.write_archive(description, os.path.join(workdir, description.file_name))
+
+
 def run_one(program, case_path, description, run_name, args):
     stem = case_path[:-len(".case")]
     if run_name is not None:
@@ -139,15 +157,9 @@ def run_one(program, case_path, description, run_name, args):
         print("missing golden %s" % path)
     if missing:
         return False
-    env = {k: v for k, v in os.environ.items() if k != "ARCSIFT"}
-    env.update(description.env)
-    env.setdefault("LC_ALL", "C")
+    env = case_environment(description)
     with tempfile.TemporaryDirectory() as workdir:
-        for name in description.directories:
-            os.makedirs(os.path.join(workdir, name), exist_ok=True)
-        if description.write_file:
-            # Sparse on disk: a case may hold holes of gigabytes.
-            zipfixture.write_archive(description, os.path.join(workdir, description.file_name))
+        lay_out_case(description, workdir)
         code, out, err = run_program(program, args, env, workdir, False)
         code2, combined, _ = run_program(program, args, env, workdir, True)
     ok = compare("stdout", goldens["stdout"], out)
