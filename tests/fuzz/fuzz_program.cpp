@@ -13,7 +13,12 @@
 //            bit 2 by its directory, so the extended name is not found;
 //            bit 3 by a name long enough for the header line's long form;
 //            bit 4: -r follows the option words, so the scan of local
-//            headers runs wherever the directory fails
+//            headers runs wherever the directory fails;
+//            bit 5: the archive comes through a pipe on standard input,
+//            named "-" (a file as usual when it is larger than the pipe
+//            holds), so it is copied to a temporary file first;
+//            bit 6: that temporary file cannot be created, so a run with
+//            -r scans the stream itself; bit 7: a write of the copy fails
 //   byte 2   length of the option words
 //   byte 3   length of the ARCSIFT text
 //   byte 4   length of the filespecs
@@ -36,6 +41,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -54,6 +60,7 @@ struct ProgramInput {
     bool name_without_extension;
     bool name_of_directory;
     bool long_name;
+    bool through_pipe;
     std::vector<std::string> option_words;
     std::string option_variable;
     std::vector<std::string> filespecs;
@@ -136,6 +143,11 @@ static ProgramInput decode_program_input(const uint8_t *data, size_t size)
     input.name_of_directory = (header[1] & 4) != 0;
     input.long_name = (header[1] & 8) != 0;
     bool recover = (header[1] & 16) != 0;
+    input.through_pipe = (header[1] & 32) != 0;
+    if ((header[1] & 64) != 0)
+        input.faults.temporary_fails_at = 1;
+    if ((header[1] & 128) != 0)
+        input.faults.copy_write_fails_at = 1;
     size_t lengths[3];
     for (int i = 0; i < 3; ++i) {
         lengths[i] = header[2 + i] < left ? header[2 + i] : left;
@@ -304,6 +316,52 @@ static FILE *null_stream(void)
     return sink;
 }
 
+// Standard input replaced by a pipe that holds the whole archive, its
+// writing end closed, so the program reads it to its end without anyone
+// writing on. False (nothing changed) when the archive is larger than the
+// pipe can be made to hold.
+struct PipedInput {
+    int saved_input;
+};
+
+static bool pipe_archive(const uint8_t *bytes, size_t size, PipedInput *piped)
+{
+    int ends[2];
+    if (pipe(ends) != 0) {
+        perror("pipe");
+        abort();
+    }
+    int capacity = fcntl(ends[1], F_SETPIPE_SZ, 1 << 20);
+    if (capacity < 0)
+        capacity = fcntl(ends[1], F_GETPIPE_SZ);
+    if (capacity < 0 || size > (size_t)capacity) {
+        close(ends[0]);
+        close(ends[1]);
+        return false;
+    }
+    if (size > 0 && write(ends[1], bytes, size) != (ssize_t)size) {
+        perror("writing the fuzzed archive into a pipe");
+        abort();
+    }
+    close(ends[1]);
+    piped->saved_input = dup(STDIN_FILENO);
+    if (piped->saved_input < 0 || dup2(ends[0], STDIN_FILENO) < 0) {
+        perror("standard input");
+        abort();
+    }
+    close(ends[0]);
+    return true;
+}
+
+static void restore_input(const PipedInput &piped)
+{
+    if (dup2(piped.saved_input, STDIN_FILENO) < 0) {
+        perror("restoring standard input");
+        abort();
+    }
+    close(piped.saved_input);
+}
+
 static bool is_documented_exit_code(int code)
 {
     static const int codes[] = {0, 1, 2, 3, 4, 9, 10, 11, 51};
@@ -324,10 +382,16 @@ static int run_program_input(const uint8_t *data, size_t size)
     std::string path = fuzz_directory_path() + "/" + (input.long_name ? LONG_FILE : SHORT_FILE);
     write_archive(path, input.archive, input.archive_size);
 
+    PipedInput piped = {-1};
+    bool through_pipe =
+        input.through_pipe && pipe_archive(input.archive, input.archive_size, &piped);
+
     std::vector<std::string> words;
     words.push_back("arcsift");
     words.insert(words.end(), input.option_words.begin(), input.option_words.end());
-    if (input.name_of_directory)
+    if (through_pipe)
+        words.push_back("-");
+    else if (input.name_of_directory)
         words.push_back(fuzz_directory_path());
     else if (input.name_without_extension)
         words.push_back(path.substr(0, path.size() - 4));
@@ -359,6 +423,8 @@ static int run_program_input(const uint8_t *data, size_t size)
 
     platform_faults = PlatformFaults{};
     extra_field_limit = EXTRA_CAPACITY;
+    if (through_pipe)
+        restore_input(piped);
     platform_out = saved_out;
     platform_err = saved_err;
     end_capture(&output);

@@ -28,7 +28,9 @@ bytes, option words, ARCSIFT text, filespecs, archive bytes):
     cut at half their length, with the directory zeroed, and archives made
     to be hard for the scan of local headers (descriptors signed and not,
     false descriptors in stored data, PK pairs, headers cut), each with -r,
-    -rv, -rl and -rj.
+    -rv, -rl and -rj; and RECOVER_SEEDS again through a pipe, with -rl and
+    -l, copied, with no temporary file (the stream scanned) and with the
+    copy failing.
 
 Matcher seeds (pattern, zero byte, name): the filespecs of the cases paired
 with the names of their members, and a table of awkward patterns.
@@ -205,12 +207,19 @@ def words_piece(words):
     return b"\0".join(words)
 
 
+# Bits of the header's second byte that say how the archive reaches the
+# program: through a pipe, with no temporary file to copy it to, with a
+# write of the copy failing.
+THROUGH_PIPE, NO_TEMPORARY, COPY_FAILS = 32, 64, 128
+PIPE_WAYS = [THROUGH_PIPE, THROUGH_PIPE | NO_TEMPORARY, THROUGH_PIPE | COPY_FAILS]
+
+
 def program_seed(options, variable, filespecs, archive, name_without_extension=False,
-                 max_len=None, plan=0):
+                 max_len=None, plan=0, ways=0):
     option_piece = words_piece(options)[:PIECE_LIMIT]
     variable_piece = (variable or b"")[:PIECE_LIMIT]
     filespec_piece = words_piece(filespecs)[:PIECE_LIMIT]
-    flags = (1 if variable is not None else 0) | (2 if name_without_extension else 0)
+    flags = (1 if variable is not None else 0) | (2 if name_without_extension else 0) | ways
     header = bytes([plan, flags, len(option_piece), len(variable_piece), len(filespec_piece)])
     front = header + option_piece + variable_piece + filespec_piece
     if max_len is not None and len(front) + len(archive) > max_len:
@@ -274,6 +283,10 @@ def recover_seeds(max_len):
     for archive in archives:
         for options in RECOVER_OPTIONS:
             yield program_seed(options, None, [], archive, max_len=max_len)
+        # Through a pipe: copied, or scanned as it is read when it cannot be.
+        for ways in PIPE_WAYS:
+            yield program_seed([b"-rl"], None, [], archive, max_len=max_len, ways=ways)
+            yield program_seed([b"-l"], None, [], archive, max_len=max_len, ways=ways)
     for path in corpus_files():
         with open(path, "rb") as f:
             archive = f.read(max_len * 2)

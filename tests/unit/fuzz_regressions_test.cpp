@@ -9,6 +9,7 @@
 #include "tests/fuzz/fuzz_program.cpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -37,6 +38,7 @@ std::string program_input(uint8_t plan, uint8_t flags, const std::string &option
 const std::string empty_archive = std::string("PK\x05\x06", 4) + std::string(18, '\0');
 
 const uint8_t VARIABLE_SET = 1, WITHOUT_EXTENSION = 2, BY_DIRECTORY = 4, LONG_NAME = 8;
+const uint8_t THROUGH_PIPE = 32, NO_TEMPORARY = 64, COPY_FAILS = 128;
 const uint8_t ALLOC_FIRST = 0x80, READ_FIRST = 0xA0, OPEN_FIRST = 0xE0;
 
 struct ProgramReplayCase {
@@ -78,6 +80,12 @@ std::vector<ProgramReplayCase> program_replay_cases()
         {"first open refused", program_input(OPEN_FIRST, 0, "", "", "", empty_archive), 9},
         {"first read refused: the search for the end record",
          program_input(READ_FIRST, 0, "", "", "", empty_archive), 2},
+        {"through a pipe: copied, then listed as the file is",
+         program_input(0, THROUGH_PIPE, "", "", "", empty_archive), 1},
+        {"through a pipe with no temporary file to copy it to",
+         program_input(0, THROUGH_PIPE | NO_TEMPORARY, "", "", "", empty_archive), 9},
+        {"through a pipe, a write of the copy failing",
+         program_input(0, THROUGH_PIPE | COPY_FAILS, "", "", "", empty_archive), 9},
     };
 }
 
@@ -111,6 +119,33 @@ TEST(FuzzProgramInput, DecodesTheExtraFieldLimit)
         EXPECT_EQ(decoded.extra_field_limit, c.limit) << "plan " << (int)c.plan;
         EXPECT_EQ(decoded.faults.alloc_fails_at, c.alloc_fails_at) << "plan " << (int)c.plan;
     }
+}
+
+// How the archive reaches the program: through a pipe or as a file, with
+// the copy's failures planned; an archive larger than a pipe holds is named
+// as a file instead, and standard input stays what it was.
+TEST(FuzzProgramInput, DecodesHowTheArchiveArrives)
+{
+    std::string input = program_input(0, THROUGH_PIPE | NO_TEMPORARY, "", "", "", empty_archive);
+    ProgramInput decoded = decode_program_input((const uint8_t *)input.data(), input.size());
+    EXPECT_TRUE(decoded.through_pipe);
+    EXPECT_EQ(decoded.faults.temporary_fails_at, 1);
+    EXPECT_EQ(decoded.faults.copy_write_fails_at, 0);
+    input = program_input(0, COPY_FAILS, "", "", "", empty_archive);
+    decoded = decode_program_input((const uint8_t *)input.data(), input.size());
+    EXPECT_FALSE(decoded.through_pipe);
+    EXPECT_EQ(decoded.faults.copy_write_fails_at, 1);
+
+    std::vector<uint8_t> too_large(4 << 20);
+    PipedInput piped = {-1};
+    int before = dup(STDIN_FILENO);
+    EXPECT_FALSE(pipe_archive(too_large.data(), too_large.size(), &piped));
+    EXPECT_EQ(piped.saved_input, -1);
+    struct stat was, is;
+    ASSERT_EQ(fstat(before, &was), 0);
+    ASSERT_EQ(fstat(STDIN_FILENO, &is), 0);
+    EXPECT_EQ(was.st_ino, is.st_ino);
+    close(before);
 }
 
 struct JsonRunCase {
