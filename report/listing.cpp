@@ -87,10 +87,13 @@ struct LineTables {
     // byte is stored with them and overwritten.
     char three_aligned[1000][4];
     char three_filled[1000][4];
+    char blanks[16];
     constexpr LineTables()
         : version(), host(), letters(), method(), rwx(), dos(), dos_length(), vms(), vms_length(),
-          three_aligned(), three_filled()
+          three_aligned(), three_filled(), blanks()
     {
+        for (char &blank : blanks)
+            blank = ' ';
         for (int n = 0; n < 1000; ++n) {
             three_filled[n][0] = (char)('0' + n / 100);
             three_filled[n][1] = (char)('0' + n / 10 % 10);
@@ -219,7 +222,7 @@ static char *put_attributes_and_host(char *at, const CentralEntryHeader *header)
         memcpy(at, line_tables.dos[index], 16);
         text_length = line_tables.dos_length[index];
     } else {
-        memcpy(at, "                ", 16);
+        memcpy(at, line_tables.blanks, 16);
         if (host == HOST_VMS) {
             text_length = put_vms_text(at, mode);
         } else {
@@ -246,7 +249,7 @@ static char *put_size_column(char *at, uint64_t size)
     auto value = (uint32_t)size;
     uint32_t thousands = value / 1000;
     if (thousands == 0) {
-        memcpy(at, "    ", 4);
+        memcpy(at, line_tables.blanks, 4);
         memcpy(at + 4, line_tables.three_aligned[value], 4);
         return at + 7;
     }
@@ -279,9 +282,9 @@ static char *put_percent_column(char *at, const CentralEntry *entry)
         int64_t percent =
             percent_saved_of_32_bits((uint32_t)entry->unpacked_size, (uint32_t)entry->packed_size);
         if (percent >= 0 && percent <= 100) {
-            memcpy(at, "    ", 4);
+            memcpy(at, line_tables.blanks, 4);
             if (percent == 100)
-                memcpy(at, "100", 3);
+                memcpy(at, line_tables.three_filled[100], 3);
             else if (percent >= 10)
                 memcpy(at + 1, digit_pairs + 2 * percent, 2);
             else
