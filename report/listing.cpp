@@ -92,8 +92,8 @@ struct LineTables {
         : version(), host(), letters(), method(), rwx(), dos(), dos_length(), vms(), vms_length(),
           three_aligned(), three_filled(), blanks()
     {
-        for (char &blank : blanks)
-            blank = ' ';
+        for (int i = 0; i < 16; ++i)
+            blanks[i] = ' ';
         for (int n = 0; n < 1000; ++n) {
             three_filled[n][0] = (char)('0' + n / 100);
             three_filled[n][1] = (char)('0' + n / 10 % 10);
