@@ -1,6 +1,6 @@
 // archive/format_codes.h: the numbers the format gives meaning to (flag
 // bits, host systems, compression methods), named once so that a printer
-// reads as the rule it applies, and the two lookups every printer shares.
+// reads as the rule it applies, and the lookups every printer shares.
 #pragma once
 #include <cstdint>
 
@@ -90,15 +90,25 @@ enum CompressionMethod {
     METHOD_UNKNOWN = 9,
 };
 
+// The lookups are inline: every printer takes them for every member.
 // The index that chooses how attributes are shown: the host itself, or
 // HOST_UNKNOWN.
-int host_index(uint8_t host);
+inline int host_index(uint8_t host)
+{
+    return host < HOST_UNKNOWN ? (int)host : (int)HOST_UNKNOWN;
+}
 // The index into the text listings' host names: the host itself, or
 // HOST_NAMED_LIMIT for a host they have no name for.
 enum { HOST_NAMED_LIMIT = 20 };
-int host_name_index(uint8_t host);
+inline int host_name_index(uint8_t host)
+{
+    return host < HOST_NAMED_LIMIT ? (int)host : (int)HOST_NAMED_LIMIT;
+}
 // The index into the method tables: the method itself, or METHOD_UNKNOWN.
-int method_index(uint16_t method);
+inline int method_index(uint16_t method)
+{
+    return method < METHOD_UNKNOWN ? (int)method : (int)METHOD_UNKNOWN;
+}
 
 // Hosts whose external attributes hold MS-DOS attribute bits only.
 inline bool has_dos_attributes_only(int host)

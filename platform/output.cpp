@@ -59,6 +59,16 @@ static FILE *stdio_used_for = nullptr;
 // The width of the status line shown on standard error, 0 when none is.
 static size_t status_width = 0;
 
+char *out_room_at = nullptr;
+size_t out_room = 0;
+
+// Every call but a reservation and a commit may change what the next
+// reservation takes.
+static void forget_room(void)
+{
+    out_room = 0;
+}
+
 static void record_out_error(void)
 {
     if (out_write_error == 0)
@@ -296,6 +306,7 @@ __attribute__((format(printf, 1, 0))) static int gather_for_stdio(const char *fo
 
 int out_printf(const char *format, ...)
 {
+    forget_room();
     va_list arguments;
     leave_whole_blocks_under_status();
     if (out_path == OUT_WHOLE_BLOCKS) {
@@ -332,6 +343,7 @@ int out_printf(const char *format, ...)
 
 int err_printf(const char *format, ...)
 {
+    forget_room();
     hand_over_output();
     va_list arguments;
     va_start(arguments, format);
@@ -342,13 +354,14 @@ int err_printf(const char *format, ...)
 
 // Built in place when nothing is gathered (a terminal), then written.
 static char out_scratch[OUT_RESERVE_LIMIT];
-static const char *reserved_start = nullptr;
-static size_t reserved_length = 0;
+const char *out_reserved_start = nullptr;
+size_t out_reserved_length = 0;
 
-char *out_reserve(size_t length)
+char *out_reserve_anew(size_t length)
 {
     assert(length <= OUT_RESERVE_LIMIT);
-    reserved_length = length;
+    forget_room();
+    out_reserved_length = length;
     char *start = out_scratch;
     leave_whole_blocks_under_status();
     if (out_path == OUT_WHOLE_BLOCKS) {
@@ -363,7 +376,7 @@ char *out_reserve(size_t length)
             hand_over_gathered();
         start = out_area + out_area_used;
     }
-    reserved_start = start;
+    out_reserved_start = start;
     return start;
 }
 
@@ -371,15 +384,31 @@ void out_commit(const char *end)
 {
     // A line built past its reservation has already overwritten what lay
     // behind it; debug and sanitizer builds stop there.
-    assert(reserved_start != nullptr && end >= reserved_start &&
-           (size_t)(end - reserved_start) <= reserved_length);
-    size_t length = (size_t)(end - reserved_start);
+    assert(out_reserved_start != nullptr && end >= out_reserved_start &&
+           (size_t)(end - out_reserved_start) <= out_reserved_length);
+    size_t length = (size_t)(end - out_reserved_start);
     if (out_path == OUT_THROUGH_STDIO) {
         write_out(out_scratch, length);
     } else {
         out_area_used += length;
     }
-    reserved_start = nullptr;
+    out_reserved_start = nullptr;
+    if (out_room != 0) {
+        // Taken from the room, which goes on behind it.
+        out_room -= length;
+        out_room_at += length;
+        return;
+    }
+    // What out_reserve_anew would give without a step: the room of the
+    // 16 KiB piece and of the area.
+    if (out_path == OUT_WHOLE_BLOCKS && status_width == 0) {
+        size_t piece_room = GATHERED_PIECE - piece_length();
+        size_t area_room = sizeof out_area - out_area_used;
+        out_room = piece_room < area_room ? piece_room : area_room;
+        out_room_at = out_area + out_area_used;
+    } else {
+        out_room = 0;
+    }
 }
 
 void out_write(const char *bytes, size_t length)
@@ -408,6 +437,7 @@ static void follow_stream(void)
 
 void platform_gather_output(bool on)
 {
+    forget_room();
     if (out_path == OUT_WHOLE_BLOCKS && out_area_used != 0) {
         hand_over_piece();
         continue_through_stdio();
@@ -430,6 +460,7 @@ void platform_gather_output(bool on)
 
 void err_report_errno(const char *text)
 {
+    forget_room();
     const char *description = strerror(errno);
     hand_over_output();
     fprintf(platform_err, "%s: %s\n", text, description);
@@ -456,6 +487,7 @@ static void write_blanks(size_t count)
 // a shorter one and the clearing blank all of it.
 void err_show_status(const char *format, ...)
 {
+    forget_room();
     hand_over_output();
     fputc('\r', platform_err);
     va_list arguments;
@@ -471,6 +503,7 @@ void err_show_status(const char *format, ...)
 
 void err_clear_status(void)
 {
+    forget_room();
     if (status_width == 0)
         return;
     fputc('\r', platform_err);
@@ -508,6 +541,7 @@ void platform_note_terminals(void)
 
 int platform_flush_out(void)
 {
+    forget_room();
     errno = 0;
     if (out_path == OUT_WHOLE_BLOCKS) {
         hand_over_piece();

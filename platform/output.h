@@ -18,8 +18,23 @@ int out_printf(const char *format, ...) __attribute__((format(printf, 1, 2)));
 // where they are gathered when possible, saving a copy; out_commit with the
 // end of what was built then writes it. One reservation at a time.
 enum { OUT_RESERVE_LIMIT = 8192 };
-char *out_reserve(size_t length);
 void out_commit(const char *end);
+// The room a commit leaves at out_room_at for a reservation that needs no
+// other step; 0 when the next must look again, as after any other call
+// here. The reservation of every listed member's line takes it inline.
+extern char *out_room_at;
+extern size_t out_room;
+extern const char *out_reserved_start;
+extern size_t out_reserved_length;
+char *out_reserve_anew(size_t length);
+inline char *out_reserve(size_t length)
+{
+    if (length > out_room)
+        return out_reserve_anew(length);
+    out_reserved_start = out_room_at;
+    out_reserved_length = length;
+    return out_room_at;
+}
 // Writes length bytes of output, gathered when possible, however many.
 void out_write(const char *bytes, size_t length);
 

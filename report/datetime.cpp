@@ -11,27 +11,24 @@ static const char *const month_names[] = {"Jan", "Feb", "Mar", "Apr", "May", "Ju
 // One-line style "%2u-%s-%u %02u:%02u", verbose "%u %s %u %02u:%02u:%02u".
 char *put_entry_datetime(char *at, uint16_t dos_date, uint16_t dos_time, DateStyle style)
 {
+    if (style == DATE_ONE_LINE)
+        return put_one_line_datetime(at, dos_date, dos_time);
     DosDateTime t = dos_date_time(dos_date, dos_time);
     // Months 0 and 13 to 15 are outside the table.
     const char *month_name = t.month >= 1 && t.month <= 12 ? month_names[t.month - 1] : "???";
-    bool verbose = style == DATE_VERBOSE;
-    at = put_unsigned(at, t.day, verbose ? 0 : 2, ' ');
-    at = put_char(at, verbose ? ' ' : '-');
+    at = put_unsigned(at, t.day, 0, ' ');
+    at = put_char(at, ' ');
     at = put_bytes(at, month_name, 3);
-    at = put_char(at, verbose ? ' ' : '-');
-    // The one-line form counts years from 1900: "120" for 2020.
-    at = put_unsigned(at, verbose ? t.year : t.year - 1900, 0, ' ');
+    at = put_char(at, ' ');
+    at = put_unsigned(at, t.year, 0, ' ');
     // Hours, minutes and seconds are five or six bits: at most 63 and 62,
     // always two digits with "%02u".
     at = put_char(at, ' ');
     at = put_two_digits(at, t.hour);
     at = put_char(at, ':');
     at = put_two_digits(at, t.minute);
-    if (verbose) {
-        at = put_char(at, ':');
-        at = put_two_digits(at, t.second);
-    }
-    return at;
+    at = put_char(at, ':');
+    return put_two_digits(at, t.second);
 }
 
 void format_entry_datetime(uint16_t dos_date, uint16_t dos_time, DateStyle style,

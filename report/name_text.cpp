@@ -12,11 +12,8 @@
 // The longest text a name makes; the filter never lengthens it.
 static char shown[TEXT_CAPACITY];
 
-char *put_name(char *at, const char *name, size_t rest)
+char *put_long_name(char *at, const char *name, size_t length, size_t rest)
 {
-    size_t length = strlen(name);
-    if (length <= NAME_IN_PLACE_LIMIT)
-        return put_bytes(at, name, length);
     out_commit(at);
     out_write(name, length);
     return out_reserve(rest);
@@ -25,9 +22,4 @@ char *put_name(char *at, const char *name, size_t rest)
 const char *name_for_output(const char *name)
 {
     return displayed_name(name, out_is_terminal, shown);
-}
-
-const char *entry_name_for_output(const CentralEntry *entry)
-{
-    return name_for_output(out_shows_utf8 ? entry->text : entry->name);
 }

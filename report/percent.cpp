@@ -1,21 +1,8 @@
-// report/percent.cpp: up to 2,000,000 bytes the difference is scaled by
-// 1000 before the division, above that the divisor is divided by 1000, so
-// the figure is the same on every host.
+// report/percent.cpp: the percentage of any sizes, in 64 bits where they
+// allow it.
 #include "report/percent.h"
 
 #include <cstdint>
-
-enum : int64_t { SCALE_LIMIT = 2000000 };
-
-template <typename Number>
-static Number percent_by_rule(Number u, Number compressed)
-{
-    Number difference = u - compressed;
-    Number dividend = u <= SCALE_LIMIT ? difference * 1000 : difference;
-    Number divisor = u <= SCALE_LIMIT ? u : u / 1000;
-    Number tenths = dividend / divisor;
-    return (tenths + 5) / 10;
-}
 
 ExactCount percent_saved(ExactCount uncompressed, ExactCount compressed)
 {

@@ -3,6 +3,7 @@
 #include "report/datetime.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <gtest/gtest.h>
 
@@ -74,4 +75,33 @@ TEST(FormatEntryDatetime, NamesEveryMonth)
         format_entry_datetime(date, 0, DATE_VERBOSE, text);
         EXPECT_STREQ(text, verbose[month - 1]) << "month " << month;
     }
+}
+
+// The one-line style of every date the field holds, and of every hour and
+// minute, against the same conversions done by snprintf; nothing is written
+// behind the terminator.
+static void expect_one_line(uint16_t dos_date, uint16_t dos_time)
+{
+    static const char *const months[] = {"???", "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul",
+                                         "Aug", "Sep", "Oct", "Nov", "Dec", "???", "???", "???"};
+    char expected[DATETIME_SIZE];
+    snprintf(expected, sizeof expected, "%2u-%s-%u %02u:%02u", dos_date & 0x1Fu,
+             months[(dos_date >> 5) & 0x0Fu], 80u + (dos_date >> 9), (dos_time >> 11) & 0x1Fu,
+             (dos_time >> 5) & 0x3Fu);
+    char text[DATETIME_SIZE];
+    memset(text, 'Z', sizeof text);
+    format_entry_datetime(dos_date, dos_time, DATE_ONE_LINE, text);
+    ASSERT_STREQ(text, expected) << "date 0x" << std::hex << dos_date << " time 0x" << dos_time;
+    size_t length = strlen(expected);
+    for (size_t i = length + 1; i < sizeof text; ++i)
+        ASSERT_EQ(text[i], 'Z') << "date 0x" << std::hex << dos_date << " byte " << std::dec << i;
+}
+
+TEST(FormatEntryDatetime, OneLineStyleOfEveryDateAndEveryTime)
+{
+    for (unsigned date = 0; date <= 0xFFFF && !HasFatalFailure(); ++date)
+        expect_one_line((uint16_t)date, 0x7068);
+    // The seconds are not shown.
+    for (unsigned time = 0; time <= 0xFFFF && !HasFatalFailure(); time += 0x20)
+        expect_one_line(0x36EE, (uint16_t)time);
 }

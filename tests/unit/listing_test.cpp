@@ -11,11 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "archive/attributes.h"
 #include "archive/field_reader.h"
 #include "archive/layout.h"
 #include "archive/result.h"
 #include "cli/options.h"
 #include "report/listing_options.h"
+#include "report/percent.h"
 #include "test_support.h"
 
 // The fields that a row changes; everything else is a plain Unix member
@@ -264,4 +266,188 @@ TEST(EntryLineColumns, EveryAttributeTextKeepsFifteenColumns)
 TEST(EntryLineColumns, AWideValuePushesTheRestRight)
 {
     check_rows(wide_cases, sizeof wide_cases / sizeof wide_cases[0]);
+}
+
+// Many rows' lines, printed one after the other into one capture.
+static std::vector<std::string> print_lines(const std::vector<LineCase> &cases)
+{
+    CapturedStreams streams;
+    if (streams.out() == nullptr) {
+        ADD_FAILURE() << "no temporary file for the listing";
+        return {};
+    }
+    for (const LineCase &c : cases) {
+        CentralEntryHeader header = {};
+        header.made_by[0] = c.version;
+        header.made_by[1] = c.host;
+        header.flags = c.flags;
+        header.method = c.method;
+        header.dos_time = 0x7068; // 14:03:16
+        header.dos_date = c.dos_date;
+        header.packed_size = (int32_t)c.packed;
+        header.unpacked_size = (int32_t)c.unpacked;
+        header.name_length = (uint16_t)strlen(NAME);
+        header.internal_attributes = c.internal;
+        header.external_attributes = (int32_t)c.external;
+        CentralEntry entry = {};
+        entry.header = header;
+        entry.name = NAME;
+        take_recorded_values(&entry);
+        ArchiveInput in = {};
+        EXPECT_EQ(format_printers(c.format)->member(&in, &entry, 0), RESULT_OK) << c.what;
+    }
+    std::vector<std::string> lines;
+    std::string text = streams.out_text();
+    for (size_t start = 0; start < text.size();) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size() - 1;
+        lines.push_back(text.substr(start, end + 1 - start));
+        start = end + 1;
+    }
+    EXPECT_EQ(lines.size(), cases.size());
+    return lines;
+}
+
+static LineCase unix_row(ListingFormat format, uint8_t version, uint8_t host, uint32_t external)
+{
+    return {"", format, version, host, 0, 8, 0x1905, 1234567, 7654321, 0, external, nullptr, 0};
+}
+
+// The attribute field by its rule, written with snprintf: the host's text,
+// the version "%u.%u" at column 13 when the text is shorter than 12, the
+// field at least 15 columns; then the host's abbreviation.
+static std::string expected_attributes(uint8_t version, uint8_t host, uint32_t external)
+{
+    static const char *const hosts[] = {"dos", "ami", "vms", "unx", "cms", "atr", "os2",
+                                        "mac", "zzz", "cpm", "ntf", "mvs", "vse", "acn",
+                                        "vft", "mvs", "beo", "tan", "400", "osx", "???"};
+    char text[32];
+    auto mode = (uint16_t)(external >> 16);
+    if (host == 0 || host == 6) {
+        snprintf(text, sizeof text, "%s,%s,%s,%s", external & 0x20 ? "arc" : "",
+                 external & 0x02 ? "hid" : "", external & 0x01 ? "rdo" : "rw",
+                 external & 0x04 ? "sys" : "");
+    } else if (host == 2) {
+        std::string groups;
+        for (int shift = 6; shift >= 0; shift -= 3) {
+            unsigned bits = (unsigned)(mode >> shift) & 7;
+            groups += std::string(bits & 4 ? "R" : "") + (bits & 2 ? "W" : "") +
+                      (bits & 1 ? "E" : "") + (bits & 2 ? "D" : "") + (shift > 0 ? "," : "");
+        }
+        snprintf(text, sizeof text, "%s", groups.c_str());
+    } else {
+        unix_mode_string(mode, text);
+    }
+    char field[64];
+    if (strlen(text) < 12)
+        snprintf(field, sizeof field, "%-12s%u.%u", text, version / 10u, version % 10u);
+    else
+        snprintf(field, sizeof field, "%s", text);
+    char line[80];
+    snprintf(line, sizeof line, "%-15s %s ", field, hosts[host < 20 ? host : 20]);
+    return line;
+}
+
+TEST(EntryLineColumns, EveryAttributeTextByItsRule)
+{
+    std::vector<LineCase> rows;
+    for (uint32_t mode = 0; mode <= 0xFFFF; ++mode)
+        rows.push_back(unix_row(FORMAT_SHORT, 20, 3, mode << 16));
+    for (uint32_t attributes = 0; attributes <= 0xFF; ++attributes) {
+        rows.push_back(unix_row(FORMAT_MEDIUM, 20, 0, 0xABCD0000u | attributes));
+        rows.push_back(unix_row(FORMAT_LONG, 100, 6, attributes));
+    }
+    for (uint32_t mode = 0; mode <= 0x1FF; ++mode) {
+        rows.push_back(unix_row(FORMAT_SHORT, 20, 2, mode << 16));
+        rows.push_back(unix_row(FORMAT_SHORT, 255, 2, (0xFE00u | mode) << 16));
+    }
+    for (unsigned host = 0; host <= 255; ++host)
+        for (unsigned version = 0; version <= 255; version += 5)
+            rows.push_back(unix_row(FORMAT_SHORT, (uint8_t)version, (uint8_t)host, 0xA1FF0020u));
+    std::vector<std::string> lines = print_lines(rows);
+    ASSERT_EQ(lines.size(), rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const LineCase &c = rows[i];
+        std::string expected = expected_attributes(c.version, c.host, c.external);
+        ASSERT_EQ(lines[i].substr(0, expected.size()), expected)
+            << "host " << (unsigned)c.host << " version " << (unsigned)c.version << " attributes 0x"
+            << std::hex << c.external;
+    }
+}
+
+// The size columns and the percentage by "%7lu" and "%3ld%%", at each
+// width's edges, the percentage against percent_saved itself.
+TEST(EntryLineColumns, SizesAndPercentagesAtEveryWidth)
+{
+    static const uint32_t sizes[] = {0,       1,       9,       10,      99,         100,
+                                     999,     1000,    1001,    9999,    10000,      99999,
+                                     100000,  999999,  1000000, 1000999, 9999999,    10000000,
+                                     2000000, 2000001, 5000000, 1999999, 4294967295u};
+    std::vector<LineCase> rows;
+    for (uint32_t unpacked : sizes)
+        for (uint32_t packed : sizes) {
+            LineCase row = unix_row(FORMAT_LONG, 20, 3, 0x81A40000u);
+            row.unpacked = unpacked;
+            row.packed = packed;
+            rows.push_back(row);
+            row.format = FORMAT_MEDIUM;
+            rows.push_back(row);
+            row.flags = 1; // encrypted: 12 bytes come off the data
+            rows.push_back(row);
+        }
+    std::vector<std::string> lines = print_lines(rows);
+    ASSERT_EQ(lines.size(), rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const LineCase &c = rows[i];
+        char middle[64];
+        char letter = c.flags & 1 ? 'B' : 'b';
+        if (c.format == FORMAT_LONG) {
+            snprintf(middle, sizeof middle, " %7u %c- %7u defN ", c.unpacked, letter, c.packed);
+        } else {
+            int64_t data = (int64_t)c.packed - (c.flags & 1 ? 12 : 0);
+            snprintf(middle, sizeof middle, " %7u %c-%3lld%% defN ", c.unpacked, letter,
+                     (long long)percent_saved(c.unpacked, data));
+        }
+        std::string expected =
+            std::string("-rw-r--r--  2.0 unx") + middle + " 5-Aug-92 14:03 " + NAME + "\n";
+        EXPECT_EQ(lines[i], expected) << "unpacked " << c.unpacked << " packed " << c.packed;
+    }
+}
+
+// Each method the table names, with every pair of option bits, and the
+// type letters.
+TEST(EntryLineColumns, MethodsAndTypeLettersFromTheTables)
+{
+    static const char *const methods[9][4] = {
+        {"stor", "stor", "stor", "stor"}, {"shrk", "shrk", "shrk", "shrk"},
+        {"re:1", "re:1", "re:1", "re:1"}, {"re:2", "re:2", "re:2", "re:2"},
+        {"re:3", "re:3", "re:3", "re:3"}, {"re:4", "re:4", "re:4", "re:4"},
+        {"i4:2", "i8:2", "i4:3", "i8:3"}, {"tokn", "tokn", "tokn", "tokn"},
+        {"defN", "defX", "defF", "def?"}};
+    // flags (encrypted, data descriptor) and the text bit
+    static const struct {
+        uint16_t flags;
+        uint16_t internal;
+        const char *letters;
+    } types[] = {{0, 0, "b-"}, {0, 1, "t-"}, {1, 0, "B-"}, {1, 1, "T-"},
+                 {8, 0, "bl"}, {8, 1, "tl"}, {9, 0, "Bl"}, {9, 1, "Tl"}};
+    std::vector<LineCase> rows;
+    std::vector<std::string> expected;
+    for (uint16_t method = 0; method < 9; ++method)
+        for (unsigned bits = 0; bits < 4; ++bits)
+            for (const auto &type : types) {
+                LineCase row = unix_row(FORMAT_SHORT, 20, 3, 0x81A40000u);
+                row.method = method;
+                row.flags = (uint16_t)(type.flags | bits << 1);
+                row.internal = type.internal;
+                rows.push_back(row);
+                expected.push_back(std::string("-rw-r--r--  2.0 unx 7654321 ") + type.letters +
+                                   " " + methods[method][bits] + "  5-Aug-92 14:03 " + NAME + "\n");
+            }
+    std::vector<std::string> lines = print_lines(rows);
+    ASSERT_EQ(lines.size(), rows.size());
+    for (size_t i = 0; i < rows.size(); ++i)
+        EXPECT_EQ(lines[i], expected[i])
+            << "method " << rows[i].method << " flags " << rows[i].flags;
 }
