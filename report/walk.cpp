@@ -148,9 +148,9 @@ static void copy_name(const uint8_t *name, uint32_t length)
 // The member's whole record (header, name, extra field and comment) lies
 // in the block held: decoded there behind one bounds check, the name copied
 // once, the extra field left in place (nothing read of the member loads
-// another block). Leaves the reader behind the extra field, with the
-// values in effect but the ZIP64 ones set; false, having read nothing,
-// for the reads of read_member to take over.
+// another block). Leaves the reader behind the extra field, the values in
+// effect set but for the ZIP64 ones; false, having read nothing, for the
+// reads of read_member to take over.
 static bool read_member_in_block(ArchiveInput *in, CentralEntry *entry)
 {
     if (in->remaining < ENTRY_HEADER_SIZE)
