@@ -1,6 +1,9 @@
 // archive/entry.cpp: the values in effect of one member.
 #include "archive/entry.h"
 
+#include <cstddef>
+#include <cstring>
+
 #include "archive/extra_blocks.h"
 #include "archive/field_reader.h"
 #include "archive/format_codes.h"
@@ -13,15 +16,43 @@ const Zip64ValueName zip64_value_names[4] = {
     {ZIP64_DISK_NUMBER, "disk", "disk number"},
 };
 
-void take_recorded_values(CentralEntry *entry)
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+// The header's fields up to the external attributes lie in the struct as in
+// the record, so on a little-endian host one copy decodes them.
+static_assert(offsetof(CentralEntryHeader, made_by) == 0 &&
+                  offsetof(CentralEntryHeader, crc) == 12 &&
+                  offsetof(CentralEntryHeader, internal_attributes) == 32 &&
+                  sizeof(CentralEntryHeader) == 44,
+              "the header struct follows the record's layout");
+enum { HEADER_COPIED = 34 }; // bytes 4 to 37 of the record
+#endif
+
+void decode_central_header(const uint8_t *record, CentralEntryHeader *header)
 {
-    const CentralEntryHeader *header = &entry->header;
-    entry->unpacked_size = (uint32_t)header->unpacked_size;
-    entry->packed_size = (uint32_t)header->packed_size;
-    entry->local_offset = (uint32_t)header->local_offset;
-    entry->first_disk = header->first_disk;
-    entry->text = entry->name;
-    entry->zip64_fields = 0;
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    memcpy(header, record + SIGNATURE_SIZE, HEADER_COPIED);
+    header->external_attributes = (int32_t)get_u32_le(record + 38);
+    header->local_offset = (int32_t)get_u32_le(record + 42);
+#else
+    header->made_by[0] = record[4];
+    header->made_by[1] = record[5];
+    header->needed[0] = record[6];
+    header->needed[1] = record[7];
+    header->flags = get_u16_le(record + 8);
+    header->method = get_u16_le(record + 10);
+    header->dos_time = get_u16_le(record + 12);
+    header->dos_date = get_u16_le(record + 14);
+    header->crc = (int32_t)get_u32_le(record + 16);
+    header->packed_size = (int32_t)get_u32_le(record + 20);
+    header->unpacked_size = (int32_t)get_u32_le(record + 24);
+    header->name_length = get_u16_le(record + 28);
+    header->extra_length = get_u16_le(record + 30);
+    header->comment_length = get_u16_le(record + 32);
+    header->first_disk = get_u16_le(record + 34);
+    header->internal_attributes = get_u16_le(record + 36);
+    header->external_attributes = (int32_t)get_u32_le(record + 38);
+    header->local_offset = (int32_t)get_u32_le(record + 42);
+#endif
 }
 
 // The key length of an AES-encrypted member's AES block; 0 when the member
@@ -34,7 +65,7 @@ static unsigned aes_key_bits_of(const CentralEntry *entry)
     return aes_key_bits_of_field(entry->extra, extra_bytes_held(entry));
 }
 
-ExactCount compressed_data_size(const CentralEntry *entry, EncryptionOverhead overhead)
+ExactCount encrypted_data_size(const CentralEntry *entry, EncryptionOverhead overhead)
 {
     ExactCount packed = entry->packed_size;
     unsigned key_bits = overhead == OVERHEAD_AES ? aes_key_bits_of(entry) : 0U;
@@ -82,7 +113,7 @@ static int skip_extra_field(ArchiveInput *in, const CentralEntry *entry)
     return RESULT_OK;
 }
 
-int skip_rest_of_entry(ArchiveInput *in, const CentralEntry *entry)
+int step_over_rest_of_entry(ArchiveInput *in, const CentralEntry *entry)
 {
     int rc = skip_extra_field(in, entry);
     if (rc == RESULT_OK && entry->header.comment_length != 0)

@@ -6,8 +6,10 @@
 #include <cstdint>
 
 #include "archive/exact_count.h"
+#include "archive/format_codes.h"
 #include "archive/layout.h"
 #include "archive/reader.h"
+#include "archive/result.h"
 
 // The values a ZIP64 extra field can supply, in the order it holds them.
 enum Zip64Field : unsigned {
@@ -45,7 +47,9 @@ struct CentralEntry {
     // unless the walk needed the text and it differs.
     const char *text;
     // The extra field, read once by the walk; nullptr when it is empty or
-    // was not loaded.
+    // was not loaded. It may lie in the reader's block: the walk leaves it
+    // there only when the member's comment lies in that block too, so that
+    // nothing read of the member loads another block over it.
     const uint8_t *extra;
     size_t extra_size; // header.extra_length when loaded, 0 otherwise
     size_t extra_cut;  // bytes of a loaded field behind the end of the file (zeros in extra)
@@ -65,9 +69,23 @@ inline size_t extra_bytes_held(const CentralEntry *entry)
     return entry->extra_size - entry->extra_cut;
 }
 
+// Decodes a central header lying whole in memory (record: its signature
+// first) as read_entry_header decodes the bytes it reads: the walk's way
+// when the header lies in the block held, with no copy.
+void decode_central_header(const uint8_t *record, CentralEntryHeader *header);
+
 // Sets the values in effect from the header as recorded; nothing taken
 // from the extra field; the text is the name.
-void take_recorded_values(CentralEntry *entry);
+inline void take_recorded_values(CentralEntry *entry)
+{
+    const CentralEntryHeader *header = &entry->header;
+    entry->unpacked_size = (uint32_t)header->unpacked_size;
+    entry->packed_size = (uint32_t)header->packed_size;
+    entry->local_offset = (uint32_t)header->local_offset;
+    entry->first_disk = header->first_disk;
+    entry->text = entry->name;
+    entry->zip64_fields = 0;
+}
 
 // What an encrypted member's compressed size holds that is not compressed
 // data, as a listing counts it.
@@ -81,7 +99,14 @@ enum EncryptionOverhead {
 // The size of the member's compressed data: its compressed size, less the
 // overhead of an encrypted member. Negative when a damaged encrypted member
 // records fewer bytes than the overhead takes.
-ExactCount compressed_data_size(const CentralEntry *entry, EncryptionOverhead overhead);
+ExactCount encrypted_data_size(const CentralEntry *entry, EncryptionOverhead overhead);
+inline ExactCount compressed_data_size(const CentralEntry *entry, EncryptionOverhead overhead)
+{
+    // Inline for the plain member: every listed member is counted.
+    if ((entry->header.flags & FLAG_ENCRYPTED) == 0)
+        return entry->packed_size;
+    return encrypted_data_size(entry, overhead);
+}
 
 // For a printer that shows the extra field, where it shows it: leaves the
 // reader behind the field. Returns RESULT_OK when entry->extra holds it or
@@ -94,4 +119,16 @@ int pass_extra_field(ArchiveInput *in, const CentralEntry *entry);
 // field, wherever the walk left the reader in it, and its comment. Returns
 // RESULT_OK or RESULT_READ_FAILED, exactly as a step over both fields from
 // the end of the name would.
-int skip_rest_of_entry(ArchiveInput *in, const CentralEntry *entry);
+int step_over_rest_of_entry(ArchiveInput *in, const CentralEntry *entry);
+inline int skip_rest_of_entry(ArchiveInput *in, const CentralEntry *entry)
+{
+    // Most members end inside the block held, their extra field read whole:
+    // the step over the comment stays in the block, as a seek there would.
+    if (entry->extra_state == EXTRA_LOADED && entry->extra_cut == 0 &&
+        entry->header.comment_length < in->remaining) {
+        in->cursor += entry->header.comment_length;
+        in->remaining -= entry->header.comment_length;
+        return RESULT_OK;
+    }
+    return step_over_rest_of_entry(in, entry);
+}

@@ -9,7 +9,13 @@
 #include "archive/entry.h"
 
 // Whether the header holds a sentinel that a ZIP64 block may resolve.
-bool has_zip64_sentinel(const CentralEntryHeader *header);
+// Inline: the walk asks it of every member.
+inline bool has_zip64_sentinel(const CentralEntryHeader *header)
+{
+    return (uint32_t)header->unpacked_size == SENTINEL_32 ||
+           (uint32_t)header->packed_size == SENTINEL_32 ||
+           (uint32_t)header->local_offset == SENTINEL_32 || header->first_disk == SENTINEL_16;
+}
 
 enum Zip64ExtraOutcome {
     ZIP64_EXTRA_ABSENT,    // no sentinel, or no well-formed ZIP64 block

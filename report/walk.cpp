@@ -82,6 +82,18 @@ static void count_member(WalkTotals *totals, const CentralEntry *entry, Encrypti
     totals->compressed += compressed_data_size(entry, overhead);
 }
 
+// Takes the ZIP64 values of a member whose header holds a sentinel from
+// its loaded extra field. Returns RESULT_OK, or RESULT_WARNING (the ZIP64
+// block too short, warning written).
+static int take_zip64_values(CentralEntry *entry, uint64_t index)
+{
+    if (take_zip64_extra_values(entry, entry->extra, entry->extra_size) != ZIP64_EXTRA_TOO_SHORT)
+        return RESULT_OK;
+    diagnose("zip64_extra_too_short", RESULT_WARNING, {{"index", index, nullptr}},
+             "warning:  zip64 extra field of file #%" PRIu64 " is too short\n", index);
+    return RESULT_WARNING;
+}
+
 // Every member's extra field is read here, once, for the ZIP64 values and
 // for whichever printer shows it. A field that cannot be loaded is left to
 // the printers to report, except where its ZIP64 values are needed before
@@ -113,11 +125,60 @@ static int load_extra_field(ArchiveInput *in, CentralEntry *entry, uint64_t inde
     entry->extra = field;
     entry->extra_size = length;
     entry->extra_cut = length - held;
-    if (!values_needed || take_zip64_extra_values(entry, field, length) != ZIP64_EXTRA_TOO_SHORT)
-        return RESULT_OK;
-    diagnose("zip64_extra_too_short", RESULT_WARNING, {{"index", index, nullptr}},
-             "warning:  zip64 extra field of file #%" PRIu64 " is too short\n", index);
-    return RESULT_WARNING;
+    return values_needed ? take_zip64_values(entry, index) : RESULT_OK;
+}
+
+// Copies the name into entry_name and terminates it. Most names are 16 to
+// 64 bytes long: two overlapping copies of a fixed width, inline, take them.
+static void copy_name(const uint8_t *name, uint32_t length)
+{
+    char *to = entry_name;
+    if (length >= 32 && length <= 64) {
+        memcpy(to, name, 32);
+        memcpy(to + length - 32, name + length - 32, 32);
+    } else if (length >= 16 && length < 32) {
+        memcpy(to, name, 16);
+        memcpy(to + length - 16, name + length - 16, 16);
+    } else {
+        memcpy(to, name, length);
+    }
+    to[length] = 0;
+}
+
+// The member's whole record (header, name, extra field and comment) lies
+// in the block held: decoded there behind one bounds check, the name copied
+// once, the extra field left in place (nothing read of the member loads
+// another block). Leaves the reader behind the extra field, the values in
+// effect set but for the ZIP64 ones; false, having read nothing, for the
+// reads of read_member to take over.
+static bool read_member_in_block(ArchiveInput *in, CentralEntry *entry)
+{
+    if (in->remaining < ENTRY_HEADER_SIZE)
+        return false;
+    const uint8_t *record = in->buffer + in->cursor;
+    if (get_u32_le(record) != get_u32_le(central_signature))
+        return false;
+    uint32_t name_length = get_u16_le(record + 28);
+    uint32_t extra_length = get_u16_le(record + 30);
+    uint32_t comment_length = get_u16_le(record + 32);
+    uint32_t fields = name_length + extra_length;
+    if (ENTRY_HEADER_SIZE + fields + comment_length > (uint32_t)in->remaining ||
+        extra_length > extra_field_limit)
+        return false;
+    decode_central_header(record, &entry->header);
+    const uint8_t *name = record + ENTRY_HEADER_SIZE;
+    copy_name(name, name_length);
+    entry_name_length = name_length;
+    entry->name = entry_name;
+    entry->name_size = name_length;
+    take_recorded_values(entry);
+    entry->extra = extra_length == 0 ? nullptr : name + name_length;
+    entry->extra_size = extra_length;
+    entry->extra_cut = 0;
+    entry->extra_state = EXTRA_LOADED;
+    in->cursor += (int32_t)(ENTRY_HEADER_SIZE + fields);
+    in->remaining -= (int32_t)(ENTRY_HEADER_SIZE + fields);
+    return true;
 }
 
 // Reads one member's signature, header, name and extra field, and the
@@ -125,6 +186,8 @@ static int load_extra_field(ArchiveInput *in, CentralEntry *entry, uint64_t inde
 // block too short), or a code that ends the walk.
 static int read_member(ArchiveInput *in, CentralEntry *entry, uint64_t index)
 {
+    if (read_member_in_block(in, entry))
+        return has_zip64_sentinel(&entry->header) ? take_zip64_values(entry, index) : RESULT_OK;
     // Under -r the listing goes on from the local headers: an error, not
     // the end of the run.
     int missing_code = in->recovering ? RESULT_ERROR : RESULT_SEVERE;
