@@ -69,11 +69,6 @@ inline size_t extra_bytes_held(const CentralEntry *entry)
     return entry->extra_size - entry->extra_cut;
 }
 
-// Decodes a central header lying whole in memory (record: its signature
-// first) as read_entry_header decodes the bytes it reads: the walk's way
-// when the header lies in the block held, with no copy.
-void decode_central_header(const uint8_t *record, CentralEntryHeader *header);
-
 // Sets the values in effect from the header as recorded; nothing taken
 // from the extra field; the text is the name.
 inline void take_recorded_values(CentralEntry *entry)

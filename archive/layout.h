@@ -137,6 +137,11 @@ struct CentralEntryHeader {
     int32_t local_offset;
 };
 
+// Decodes a central header lying whole in memory (record: its signature
+// first) as read_entry_header decodes the bytes it reads: the walk's way
+// when the header lies in the block held, with no copy.
+void decode_central_header(const uint8_t *record, CentralEntryHeader *header);
+
 // Reads the 42 bytes behind a central header's signature and decodes them.
 // Returns RESULT_OK, also when the end of the file cut them short (the
 // missing bytes decode as zero); RESULT_READ_FAILED when none could be read.
