@@ -3,6 +3,7 @@
 #include "archive/hazards.h"
 
 #include "archive/attributes.h"
+#include "archive/byte_kinds.h"
 #include "archive/display_text.h"
 #include "archive/format_codes.h"
 
@@ -36,9 +37,9 @@ static bool has_parent_component(const uint8_t *name, size_t length)
 }
 
 // The kinds of byte a name holds, in one pass without branches over every
-// byte, which the compiler vectorizes: a backslash, a control byte, two dots
-// in a row (without which no component is ".."), a byte beyond ASCII
-// (without which no character is a C1 or bidirectional control).
+// byte: a backslash, a control byte, two dots in a row (without which no
+// component is ".."), a byte beyond ASCII (without which no character is a
+// C1 or bidirectional control).
 enum { HAS_BACKSLASH = 1, HAS_CONTROL = 2, HAS_DOT_PAIR = 4, HAS_NON_ASCII = 8 };
 static uint8_t byte_kind(uint8_t byte)
 {
@@ -47,17 +48,15 @@ static uint8_t byte_kind(uint8_t byte)
                      (byte >= 0x80) * HAS_NON_ASCII);
 }
 
-// Byte-wide throughout, so that a vector holds 16 bytes of the name.
 static unsigned name_byte_kinds(const uint8_t *name, size_t length)
 {
     if (length == 0)
         return 0;
-    uint8_t kinds = byte_kind(name[0]);
-    for (size_t i = 1; i < length; ++i) {
-        uint8_t dot_pair = (uint8_t)((name[i - 1] == '.') & (name[i] == '.'));
-        kinds |= (uint8_t)(byte_kind(name[i]) | dot_pair * HAS_DOT_PAIR);
-    }
-    return kinds;
+    // Every position but the first has a byte before it.
+    return byte_kind(name[0]) | or_of_byte_kinds(name + 1, length - 1, [](const uint8_t *at) {
+               uint8_t dot_pair = (uint8_t)((at[-1] == '.') & (at[0] == '.'));
+               return (uint8_t)(byte_kind(at[0]) | dot_pair * HAS_DOT_PAIR);
+           });
 }
 
 // The controls only UTF-8 can spell: a C1 control or a bidirectional

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "archive/byte_kinds.h"
 #include "archive/code_page_437.h"
 #include "archive/display_text.h"
 #include "platform/platform.h"
@@ -86,16 +87,14 @@ static size_t plain_run(const uint8_t *bytes, size_t length)
 }
 
 // Whether every byte stands for itself (is_plain): one pass without branches
-// over the whole text, which the compiler vectorizes, where plain_run takes
-// a table test and a branch a byte.
+// over the whole text, where plain_run takes a table test and a branch a
+// byte.
 static bool is_plain_text(const uint8_t *bytes, size_t length)
 {
-    uint8_t special = 0; // byte-wide, so that a vector holds 16 bytes of text
-    for (size_t i = 0; i < length; ++i) {
-        uint8_t byte = bytes[i];
-        special |= (uint8_t)((byte < 0x20) | (byte >= 0x7F) | (byte == '"') | (byte == '\\'));
-    }
-    return special == 0;
+    return or_of_byte_kinds(bytes, length, [](const uint8_t *at) {
+               uint8_t byte = *at;
+               return (uint8_t)((byte < 0x20) | (byte >= 0x7F) | (byte == '"') | (byte == '\\'));
+           }) == 0;
 }
 
 static void commit_piece(JsonWriter *w, const char *end)
