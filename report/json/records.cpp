@@ -16,6 +16,7 @@
 #include "archive/surroundings.h"
 #include "archive/zip64_end.h"
 #include "report/json/extra.h"
+#include "report/json/text_cache.h"
 #include "report/json/writer.h"
 #include "report/percent.h"
 #include "report/permissions.h"
@@ -113,6 +114,18 @@ static char *put_version_object(char *at, const uint8_t version[2])
     at = put_unsigned(at, version[1], 0, ' ');
     at = PUT_LITERAL(at, ",\"host_name\":");
     return put_char(put_quoted(at, host_system_name(version[1])), '}');
+}
+
+// The version object of every member record, from a cache keyed by the two
+// bytes: an archive holds few pairs.
+enum { VERSION_OBJECT_ROOM = 64 }; // the longest object with the longest host name
+static TextCache<64, VERSION_OBJECT_ROOM> version_objects;
+
+static char *put_cached_version_object(char *at, const uint8_t version[2])
+{
+    uint64_t key = (uint64_t)version[0] | (uint64_t)version[1] << 8;
+    return put_cached_text(at, &version_objects, key,
+                           [version](char *start) { return put_version_object(start, version); });
 }
 
 // The same object as a member of the record being written.
@@ -270,29 +283,48 @@ static const char *compression_subtype(const CentralEntryHeader *header)
     return nullptr;
 }
 
-// "1992-08-20T14:03:16" with its quotes, or null when the fields make no
-// date.
-static char *put_modified(char *at, uint16_t dos_date, uint16_t dos_time)
+static char *put_pair(char *at, unsigned value)
 {
-    CivilTime time;
-    if (!civil_from_dos(dos_date_time(dos_date, dos_time), &time))
-        return PUT_LITERAL(at, "null");
-    return put_char(put_iso_datetime(put_char(at, '"'), time), '"');
+    memcpy(at, digit_pairs + 2 * (size_t)value, 2);
+    return at + 2;
 }
 
-static char *put_origin(char *at, const CentralEntry *entry)
+// "1992-08-20T14:03:16" with its quotes, or null when the fields make no
+// date. The calendar decides; the digits are written here from the fields,
+// two at a time, every member record having a date.
+static char *put_modified(char *at, uint16_t dos_date, uint16_t dos_time)
 {
-    const CentralEntryHeader *header = &entry->header;
-    at = PUT_LITERAL(at, ",\"version_made_by\":");
-    at = put_version_object(at, header->made_by);
-    at = PUT_LITERAL(at, ",\"version_needed\":");
-    at = put_version_object(at, header->needed);
-    at = PUT_LITERAL(at, ",\"flags\":");
-    at = put_unsigned(at, header->flags, 0, ' ');
-    at = PUT_LITERAL(at, ",\"encrypted\":");
-    at = put_boolean(at, header->flags & FLAG_ENCRYPTED);
-    at = PUT_LITERAL(at, ",\"data_descriptor\":");
-    at = put_boolean(at, header->flags & FLAG_DATA_DESCRIPTOR);
+    DosDateTime dos = dos_date_time(dos_date, dos_time);
+    CivilTime time;
+    if (!civil_from_dos(dos, &time))
+        return PUT_LITERAL(at, "null");
+    // An MS-DOS year has four digits: 1980 to 2107.
+    at = put_pair(put_pair(put_char(at, '"'), dos.year / 100), dos.year % 100);
+    at = put_pair(put_char(at, '-'), dos.month);
+    at = put_pair(put_char(at, '-'), dos.day);
+    at = put_pair(put_char(at, 'T'), dos.hour);
+    at = put_pair(put_char(at, ':'), dos.minute);
+    return put_char(put_pair(put_char(at, ':'), dos.second), '"');
+}
+
+// An exact count as put_exact writes it; within 64 bits, as nearly every
+// one is, without 128-bit arithmetic.
+static char *put_count(char *at, ExactCount value)
+{
+    if (value >= 0 && value <= (ExactCount)UINT64_MAX)
+        return put_unsigned(at, (uint64_t)value, 0, ' ');
+    if (value < 0 && value >= -(ExactCount)INT64_MAX)
+        return put_decimal(at, (uint64_t)-value, 0, ' ', true);
+    return put_exact(at, value, 0);
+}
+
+// From "method" to "compression_subtype": a few methods and option bits
+// make every member's, so they come from a cache keyed by both.
+enum { METHOD_TEXT_ROOM = 128 }; // the longest method name and subtype
+static TextCache<64, METHOD_TEXT_ROOM> method_texts;
+
+static char *build_method_text(char *at, const CentralEntryHeader *header)
+{
     at = PUT_LITERAL(at, ",\"method\":");
     at = put_unsigned(at, header->method, 0, ' ');
     at = PUT_LITERAL(at, ",\"method_name\":");
@@ -300,6 +332,29 @@ static char *put_origin(char *at, const CentralEntry *entry)
     at = PUT_LITERAL(at, ",\"compression_subtype\":");
     const char *subtype = compression_subtype(header);
     return subtype != nullptr ? put_quoted(at, subtype) : PUT_LITERAL(at, "null");
+}
+
+static char *put_method_text(char *at, const CentralEntryHeader *header)
+{
+    uint64_t key = (uint64_t)header->method | (uint64_t)method_option_bits(header->flags) << 16;
+    return put_cached_text(at, &method_texts, key,
+                           [header](char *start) { return build_method_text(start, header); });
+}
+
+static char *put_origin(char *at, const CentralEntry *entry)
+{
+    const CentralEntryHeader *header = &entry->header;
+    at = PUT_LITERAL(at, ",\"version_made_by\":");
+    at = put_cached_version_object(at, header->made_by);
+    at = PUT_LITERAL(at, ",\"version_needed\":");
+    at = put_cached_version_object(at, header->needed);
+    at = PUT_LITERAL(at, ",\"flags\":");
+    at = put_unsigned(at, header->flags, 0, ' ');
+    at = PUT_LITERAL(at, ",\"encrypted\":");
+    at = put_boolean(at, header->flags & FLAG_ENCRYPTED);
+    at = PUT_LITERAL(at, ",\"data_descriptor\":");
+    at = put_boolean(at, header->flags & FLAG_DATA_DESCRIPTOR);
+    return put_method_text(at, header);
 }
 
 static char *put_sizes(char *at, const CentralEntry *entry)
@@ -312,8 +367,8 @@ static char *put_sizes(char *at, const CentralEntry *entry)
     at = PUT_LITERAL(at, ",\"uncompressed_size\":");
     at = put_unsigned(at, entry->unpacked_size, 0, ' ');
     at = PUT_LITERAL(at, ",\"percent_saved\":");
-    at = put_exact(
-        at, percent_saved(entry->unpacked_size, compressed_data_size(entry, OVERHEAD_HEADER)), 0);
+    at = put_count(
+        at, percent_saved(entry->unpacked_size, compressed_data_size(entry, OVERHEAD_HEADER)));
     at = PUT_LITERAL(at, ",\"dos_date\":");
     at = put_unsigned(at, header->dos_date, 0, ' ');
     at = PUT_LITERAL(at, ",\"dos_time\":");
@@ -341,18 +396,15 @@ static char *put_dos_attribute_names(char *at, uint8_t attributes)
     return put_char(at, ']');
 }
 
-static char *put_attributes(char *at, const CentralEntry *entry)
+// From "permissions" to "dos_attributes": all of it follows from the host
+// and the external attributes, which few members of an archive vary, so it
+// comes from a cache keyed by both.
+enum { PERMISSION_TEXT_ROOM = 160 }; // every DOS attribute named, the longest permissions
+static TextCache<64, PERMISSION_TEXT_ROOM> permission_texts;
+
+static char *build_permission_text(char *at, const CentralEntryHeader *header)
 {
-    const CentralEntryHeader *header = &entry->header;
     uint32_t external = (uint32_t)header->external_attributes;
-    at = PUT_LITERAL(at, ",\"disk\":");
-    at = put_unsigned(at, entry->first_disk, 0, ' ');
-    at = PUT_LITERAL(at, ",\"internal_attributes\":");
-    at = put_unsigned(at, header->internal_attributes, 0, ' ');
-    at = PUT_LITERAL(at, ",\"text\":");
-    at = put_boolean(at, header->internal_attributes & 1);
-    at = PUT_LITERAL(at, ",\"external_attributes\":");
-    at = put_unsigned(at, external, 0, ' ');
     at = PUT_LITERAL(at, ",\"permissions\":\"");
     at = put_permissions(at, header);
     at = PUT_LITERAL(at, "\",\"mode\":");
@@ -362,7 +414,29 @@ static char *put_attributes(char *at, const CentralEntry *entry)
         at = put_char(at, '"');
         at = put_char(put_octal(at, external_mode(external), 6), '"');
     }
-    at = put_dos_attribute_names(at, (uint8_t)external);
+    return put_dos_attribute_names(at, (uint8_t)external);
+}
+
+static char *put_permission_text(char *at, const CentralEntryHeader *header)
+{
+    uint64_t key = (uint64_t)(uint32_t)header->external_attributes | (uint64_t)header->made_by[1]
+                                                                         << 32;
+    return put_cached_text(at, &permission_texts, key,
+                           [header](char *start) { return build_permission_text(start, header); });
+}
+
+static char *put_attributes(char *at, const CentralEntry *entry)
+{
+    const CentralEntryHeader *header = &entry->header;
+    at = PUT_LITERAL(at, ",\"disk\":");
+    at = put_unsigned(at, entry->first_disk, 0, ' ');
+    at = PUT_LITERAL(at, ",\"internal_attributes\":");
+    at = put_unsigned(at, header->internal_attributes, 0, ' ');
+    at = PUT_LITERAL(at, ",\"text\":");
+    at = put_boolean(at, header->internal_attributes & 1);
+    at = PUT_LITERAL(at, ",\"external_attributes\":");
+    at = put_unsigned(at, (uint32_t)header->external_attributes, 0, ' ');
+    at = put_permission_text(at, header);
     at = PUT_LITERAL(at, ",\"local_offset\":");
     return put_unsigned(at, entry->local_offset, 0, ' ');
 }
@@ -380,16 +454,21 @@ static char *put_zip64_values(char *at, const CentralEntry *entry)
     return put_char(at, ']');
 }
 
-// From "utf8" to "zip64_values": the fields of the header, decoded.
-static void put_member_fields(JsonWriter *w, const CentralEntry *entry)
+// From "utf8" to "zip64_values": the fields of the header, decoded, in at
+// most JSON_BUILD_LIMIT bytes.
+static char *put_header_fields(char *at, const CentralEntry *entry)
 {
-    char *at = json_reserve_built(w, JSON_BUILD_LIMIT);
     at = PUT_LITERAL(at, ",\"utf8\":");
     at = put_boolean(at, entry->header.flags & FLAG_UTF8);
     at = put_origin(at, entry);
     at = put_sizes(at, entry);
     at = put_attributes(at, entry);
-    json_commit_built(w, put_zip64_values(at, entry));
+    return put_zip64_values(at, entry);
+}
+
+static void put_member_fields(JsonWriter *w, const CentralEntry *entry)
+{
+    json_commit_built(w, put_header_fields(json_reserve_built(w, JSON_BUILD_LIMIT), entry));
 }
 
 static void put_hazards(JsonWriter *w, unsigned hazards)
@@ -408,6 +487,26 @@ static void put_index(JsonWriter *w, uint64_t index)
 {
     char *at = json_reserve_built(w, 32);
     json_commit_built(w, put_unsigned(PUT_LITERAL(at, ",\"index\":"), index, 0, ' '));
+}
+
+// The start of a member's record, from "index" to "zip64_values", in one
+// reservation: what put_index, json_archive_text and put_member_fields
+// write, for a name that needs no escaping and is short, as nearly every
+// name is. Such a start fits the writer's buffer whole, so the buffer
+// reaches the output when it did from those three. False for any other
+// name, and nothing is written.
+enum { SHORT_NAME = 1024 };
+static bool put_plain_start(JsonWriter *w, const CentralEntry *entry, uint64_t index)
+{
+    const uint8_t *name = (const uint8_t *)entry->name;
+    size_t length = entry->name_size;
+    if (length > SHORT_NAME || !json_text_is_plain(name, length))
+        return false;
+    char *at = json_reserve_built(w, 64 + SHORT_NAME + JSON_BUILD_LIMIT);
+    at = put_unsigned(PUT_LITERAL(at, ",\"index\":"), index, 0, ' ');
+    at = put_char(put_bytes(PUT_LITERAL(at, ",\"name\":\""), entry->name, length), '"');
+    json_commit_built(w, put_header_fields(at, entry));
+    return true;
 }
 
 // Most members have no comment, no hazard and no extra field: the three
@@ -446,9 +545,11 @@ static int json_print_member(ArchiveInput *in, const CentralEntry *entry, uint64
         return s;
     JsonWriter *w = &writer;
     json_begin_record(w, "member");
-    put_index(w, index);
-    json_archive_text(w, "name", "name_hex", (const uint8_t *)entry->name, entry->name_size);
-    put_member_fields(w, entry);
+    if (!put_plain_start(w, entry, index)) {
+        put_index(w, index);
+        json_archive_text(w, "name", "name_hex", (const uint8_t *)entry->name, entry->name_size);
+        put_member_fields(w, entry);
+    }
     unsigned hazards =
         member_hazards((const uint8_t *)entry->name, entry->name_size, &entry->header);
     // A field too long to load leaves no block to describe.

@@ -188,6 +188,11 @@ static void put_quoted_hex(JsonWriter *w, const uint8_t *bytes, size_t length)
     put_byte(w, '"');
 }
 
+bool json_text_is_plain(const uint8_t *bytes, size_t length)
+{
+    return is_plain_text(bytes, length);
+}
+
 char *json_reserve_built(JsonWriter *w, size_t length)
 {
     assert(length <= JSON_BUFFER_SIZE && "room within the buffer");
@@ -217,7 +222,7 @@ void json_commit_built(JsonWriter *w, const char *end)
 // The writer whose record is open, if any: there is one output stream.
 static const JsonWriter *open_record = nullptr;
 
-void json_begin_record(JsonWriter *w, const char *type)
+void json_begin_record(JsonWriter *w, JsonKey type)
 {
     assert(open_record == nullptr && "one record at a time");
     open_record = w;
@@ -228,7 +233,7 @@ void json_begin_record(JsonWriter *w, const char *type)
     // The type is one of the program's own words, which need no escaping.
     static const char lead[] = "{\"type\":\"";
     put_raw(w, lead, sizeof lead - 1);
-    put_raw(w, type, strlen(type));
+    put_raw(w, type.text, type.length);
     put_byte(w, '"');
     w->levels[0].element_written = true;
 }

@@ -47,7 +47,7 @@ struct JsonWriter {
 // Starts a record: {"type":"TYPE". One record at a time, in any writer:
 // records share one stream, and a record begun inside another would be cut
 // into it.
-void json_begin_record(JsonWriter *w, const char *type);
+void json_begin_record(JsonWriter *w, JsonKey type);
 // Ends the record with } and a line feed, and hands it to the output;
 // everything opened in it must have been closed.
 void json_end_record(JsonWriter *w);
@@ -70,6 +70,10 @@ void json_string(JsonWriter *w, JsonKey key, const char *text);
 // hex_key as well (when hex_key is not nullptr), so nothing is lost.
 void json_archive_text(JsonWriter *w, JsonKey key, JsonKey hex_key, const uint8_t *bytes,
                        size_t length);
+
+// Whether text (length bytes) stands for itself inside a JSON string:
+// printable ASCII but the quote and the backslash, copied as it is.
+bool json_text_is_plain(const uint8_t *bytes, size_t length);
 
 // Room for length bytes (at most JSON_BUFFER_SIZE) of JSON built in place,
 // as the text builders do, as the next element of the object being
