@@ -318,13 +318,19 @@ static char *put_count(char *at, ExactCount value)
     return put_exact(at, value, 0);
 }
 
-// From "method" to "compression_subtype": a few methods and option bits
-// make every member's, so they come from a cache keyed by both.
-enum { METHOD_TEXT_ROOM = 128 }; // the longest method name and subtype
+// From "flags" to "compression_subtype": a few flag and method values make
+// every member's, so they come from a cache keyed by both.
+enum { METHOD_TEXT_ROOM = 192 }; // the longest flags, method name and subtype
 static TextCache<64, METHOD_TEXT_ROOM> method_texts;
 
 static char *build_method_text(char *at, const CentralEntryHeader *header)
 {
+    at = PUT_LITERAL(at, ",\"flags\":");
+    at = put_unsigned(at, header->flags, 0, ' ');
+    at = PUT_LITERAL(at, ",\"encrypted\":");
+    at = put_boolean(at, header->flags & FLAG_ENCRYPTED);
+    at = PUT_LITERAL(at, ",\"data_descriptor\":");
+    at = put_boolean(at, header->flags & FLAG_DATA_DESCRIPTOR);
     at = PUT_LITERAL(at, ",\"method\":");
     at = put_unsigned(at, header->method, 0, ' ');
     at = PUT_LITERAL(at, ",\"method_name\":");
@@ -336,7 +342,7 @@ static char *build_method_text(char *at, const CentralEntryHeader *header)
 
 static char *put_method_text(char *at, const CentralEntryHeader *header)
 {
-    uint64_t key = (uint64_t)header->method | (uint64_t)method_option_bits(header->flags) << 16;
+    uint64_t key = (uint64_t)header->flags | (uint64_t)header->method << 16;
     return put_cached_text(at, &method_texts, key,
                            [header](char *start) { return build_method_text(start, header); });
 }
@@ -348,12 +354,6 @@ static char *put_origin(char *at, const CentralEntry *entry)
     at = put_cached_version_object(at, header->made_by);
     at = PUT_LITERAL(at, ",\"version_needed\":");
     at = put_cached_version_object(at, header->needed);
-    at = PUT_LITERAL(at, ",\"flags\":");
-    at = put_unsigned(at, header->flags, 0, ' ');
-    at = PUT_LITERAL(at, ",\"encrypted\":");
-    at = put_boolean(at, header->flags & FLAG_ENCRYPTED);
-    at = PUT_LITERAL(at, ",\"data_descriptor\":");
-    at = put_boolean(at, header->flags & FLAG_DATA_DESCRIPTOR);
     return put_method_text(at, header);
 }
 
@@ -396,15 +396,21 @@ static char *put_dos_attribute_names(char *at, uint8_t attributes)
     return put_char(at, ']');
 }
 
-// From "permissions" to "dos_attributes": all of it follows from the host
-// and the external attributes, which few members of an archive vary, so it
-// comes from a cache keyed by both.
-enum { PERMISSION_TEXT_ROOM = 160 }; // every DOS attribute named, the longest permissions
-static TextCache<64, PERMISSION_TEXT_ROOM> permission_texts;
+// From "internal_attributes" to "dos_attributes": all of it follows from
+// the attributes and the host, which few members of an archive vary, so it
+// comes from a cache keyed by them.
+enum { ATTRIBUTE_TEXT_ROOM = 256 }; // every DOS attribute named, the longest permissions
+static TextCache<64, ATTRIBUTE_TEXT_ROOM> attribute_texts;
 
-static char *build_permission_text(char *at, const CentralEntryHeader *header)
+static char *build_attribute_text(char *at, const CentralEntryHeader *header)
 {
     uint32_t external = (uint32_t)header->external_attributes;
+    at = PUT_LITERAL(at, ",\"internal_attributes\":");
+    at = put_unsigned(at, header->internal_attributes, 0, ' ');
+    at = PUT_LITERAL(at, ",\"text\":");
+    at = put_boolean(at, header->internal_attributes & 1);
+    at = PUT_LITERAL(at, ",\"external_attributes\":");
+    at = put_unsigned(at, external, 0, ' ');
     at = PUT_LITERAL(at, ",\"permissions\":\"");
     at = put_permissions(at, header);
     at = PUT_LITERAL(at, "\",\"mode\":");
@@ -417,26 +423,15 @@ static char *build_permission_text(char *at, const CentralEntryHeader *header)
     return put_dos_attribute_names(at, (uint8_t)external);
 }
 
-static char *put_permission_text(char *at, const CentralEntryHeader *header)
-{
-    uint64_t key = (uint64_t)(uint32_t)header->external_attributes | (uint64_t)header->made_by[1]
-                                                                         << 32;
-    return put_cached_text(at, &permission_texts, key,
-                           [header](char *start) { return build_permission_text(start, header); });
-}
-
 static char *put_attributes(char *at, const CentralEntry *entry)
 {
     const CentralEntryHeader *header = &entry->header;
     at = PUT_LITERAL(at, ",\"disk\":");
     at = put_unsigned(at, entry->first_disk, 0, ' ');
-    at = PUT_LITERAL(at, ",\"internal_attributes\":");
-    at = put_unsigned(at, header->internal_attributes, 0, ' ');
-    at = PUT_LITERAL(at, ",\"text\":");
-    at = put_boolean(at, header->internal_attributes & 1);
-    at = PUT_LITERAL(at, ",\"external_attributes\":");
-    at = put_unsigned(at, (uint32_t)header->external_attributes, 0, ' ');
-    at = put_permission_text(at, header);
+    uint64_t key = (uint64_t)(uint32_t)header->external_attributes |
+                   (uint64_t)header->made_by[1] << 32 | (uint64_t)header->internal_attributes << 40;
+    at = put_cached_text(at, &attribute_texts, key,
+                         [header](char *start) { return build_attribute_text(start, header); });
     at = PUT_LITERAL(at, ",\"local_offset\":");
     return put_unsigned(at, entry->local_offset, 0, ' ');
 }
@@ -476,7 +471,7 @@ static void put_hazards(JsonWriter *w, unsigned hazards)
     json_begin_array(w, "hazards");
     for (unsigned bit = 0; bit < HAZARD_COUNT; ++bit) {
         if (hazards & (1U << bit))
-            json_string(w, nullptr, hazard_word(1U << bit));
+            json_word(w, nullptr, hazard_word(1U << bit));
     }
     json_end_array(w);
 }
@@ -491,21 +486,24 @@ static void put_index(JsonWriter *w, uint64_t index)
 
 // The start of a member's record, from "index" to "zip64_values", in one
 // reservation: what put_index, json_archive_text and put_member_fields
-// write, for a name that needs no escaping and is short, as nearly every
-// name is. Such a start fits the writer's buffer whole, so the buffer
-// reaches the output when it did from those three. False for any other
-// name, and nothing is written.
+// write, for a name that needs no escaping (plain_name) and is short, as
+// nearly every name is. Such a start fits the writer's buffer whole, so the
+// buffer reaches the output when it did from those three. False for any
+// other name, and nothing is written. With nothing_more, put_nothing_more's
+// literal follows in the same reservation.
 enum { SHORT_NAME = 1024 };
-static bool put_plain_start(JsonWriter *w, const CentralEntry *entry, uint64_t index)
+#define NOTHING_MORE ",\"comment\":\"\",\"hazards\":[],\"extra\":[]"
+static bool put_plain_start(JsonWriter *w, const CentralEntry *entry, uint64_t index,
+                            bool plain_name, bool nothing_more)
 {
-    const uint8_t *name = (const uint8_t *)entry->name;
     size_t length = entry->name_size;
-    if (length > SHORT_NAME || !json_text_is_plain(name, length))
+    if (length > SHORT_NAME || !plain_name)
         return false;
-    char *at = json_reserve_built(w, 64 + SHORT_NAME + JSON_BUILD_LIMIT);
+    char *at = json_reserve_built(w, 64 + SHORT_NAME + JSON_BUILD_LIMIT + sizeof NOTHING_MORE);
     at = put_unsigned(PUT_LITERAL(at, ",\"index\":"), index, 0, ' ');
     at = put_char(put_bytes(PUT_LITERAL(at, ",\"name\":\""), entry->name, length), '"');
-    json_commit_built(w, put_header_fields(at, entry));
+    at = put_header_fields(at, entry);
+    json_commit_built(w, nothing_more ? PUT_LITERAL(at, NOTHING_MORE) : at);
     return true;
 }
 
@@ -513,9 +511,8 @@ static bool put_plain_start(JsonWriter *w, const CentralEntry *entry, uint64_t i
 // empty values as one literal.
 static void put_nothing_more(JsonWriter *w)
 {
-    static const char nothing[] = ",\"comment\":\"\",\"hazards\":[],\"extra\":[]";
-    char *at = json_reserve_built(w, sizeof nothing - 1);
-    json_commit_built(w, PUT_LITERAL(at, nothing));
+    char *at = json_reserve_built(w, sizeof NOTHING_MORE - 1);
+    json_commit_built(w, PUT_LITERAL(at, NOTHING_MORE));
 }
 
 // Past the extra field, which the walk read, then the comment.
@@ -544,16 +541,22 @@ static int json_print_member(ArchiveInput *in, const CentralEntry *entry, uint64
     if (s != RESULT_OK)
         return s;
     JsonWriter *w = &writer;
+    MemberScan scan = scan_member((const uint8_t *)entry->name, entry->name_size, &entry->header);
+    unsigned hazards = scan.hazards;
+    // A field too long to load leaves no block to describe.
+    bool nothing_more = comment_length == 0 && hazards == 0 && entry->extra_size == 0;
     json_begin_record(w, "member");
-    if (!put_plain_start(w, entry, index)) {
+    if (put_plain_start(w, entry, index, scan.plain_name, nothing_more)) {
+        if (nothing_more) {
+            json_end_record(w);
+            return RESULT_OK;
+        }
+    } else {
         put_index(w, index);
         json_archive_text(w, "name", "name_hex", (const uint8_t *)entry->name, entry->name_size);
         put_member_fields(w, entry);
     }
-    unsigned hazards =
-        member_hazards((const uint8_t *)entry->name, entry->name_size, &entry->header);
-    // A field too long to load leaves no block to describe.
-    if (comment_length == 0 && hazards == 0 && entry->extra_size == 0) {
+    if (nothing_more) {
         put_nothing_more(w);
     } else {
         json_archive_text(w, "comment", "comment_hex", comment_text, comment_length);
@@ -693,7 +696,7 @@ static void json_print_local_member(const LocalMember *member)
     json_begin_array(w, "hazards");
     for (unsigned bit = 0; bit < HAZARD_COUNT; ++bit) {
         if (hazards & (1U << bit))
-            json_string(w, nullptr, hazard_word(1U << bit));
+            json_word(w, nullptr, hazard_word(1U << bit));
     }
     json_end_array(w);
     json_extra_blocks(w, &entry, member->extra_size != 0 ? member->extra : nullptr,

@@ -203,6 +203,13 @@ char *json_reserve_built(JsonWriter *w, size_t length)
     return w->buffer + w->used;
 }
 
+char *json_reserve_value_in_place(JsonWriter *w, JsonKey key, size_t length)
+{
+    if (key.length + 4 + length + JSON_PIECE_MARGIN > JSON_BUFFER_SIZE - w->used)
+        return nullptr;
+    return json_reserve_value(w, key, length);
+}
+
 char *json_reserve_value(JsonWriter *w, JsonKey key, size_t length)
 {
     put_comma_and_key(w, key);
@@ -314,10 +321,31 @@ void json_null(JsonWriter *w, JsonKey key)
     put_raw(w, "null", 4);
 }
 
+// Writes the text quoted: plain text copied in one piece, as
+// put_quoted_utf8 would copy it, other text escaped.
+static void put_quoted_text(JsonWriter *w, const uint8_t *bytes, size_t length)
+{
+    if (!is_plain_text(bytes, length)) {
+        put_quoted_utf8(w, bytes, length);
+        return;
+    }
+    put_byte(w, '"');
+    put_raw(w, (const char *)bytes, length);
+    put_byte(w, '"');
+}
+
 void json_string(JsonWriter *w, JsonKey key, const char *text)
 {
     put_comma_and_key(w, key);
-    put_quoted_utf8(w, (const uint8_t *)text, strlen(text));
+    put_quoted_text(w, (const uint8_t *)text, strlen(text));
+}
+
+void json_word(JsonWriter *w, JsonKey key, JsonKey word)
+{
+    put_comma_and_key(w, key);
+    put_byte(w, '"');
+    put_raw(w, word.text, word.length);
+    put_byte(w, '"');
 }
 
 void json_archive_text(JsonWriter *w, JsonKey key, JsonKey hex_key, const uint8_t *bytes,
@@ -325,14 +353,8 @@ void json_archive_text(JsonWriter *w, JsonKey key, JsonKey hex_key, const uint8_
 {
     put_comma_and_key(w, key);
     // Most names and comments are plain ASCII: one copy, no decoding.
-    if (is_plain_text(bytes, length)) {
-        put_byte(w, '"');
-        put_raw(w, (const char *)bytes, length);
-        put_byte(w, '"');
-        return;
-    }
-    if (is_valid_utf8(bytes, length)) {
-        put_quoted_utf8(w, bytes, length);
+    if (is_plain_text(bytes, length) || is_valid_utf8(bytes, length)) {
+        put_quoted_text(w, bytes, length);
         return;
     }
     put_quoted_cp437(w, bytes, length);

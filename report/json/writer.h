@@ -65,6 +65,10 @@ void json_null(JsonWriter *w, JsonKey key);
 // Text the program itself holds (table names, hexadecimal digits): ASCII
 // or valid UTF-8, escaped as JSON requires.
 void json_string(JsonWriter *w, JsonKey key, const char *text);
+// One of the program's own words (a hazard, a block's name, a time it
+// formatted): printable ASCII without quote or backslash, written as it is,
+// as json_string would write it.
+void json_word(JsonWriter *w, JsonKey key, JsonKey word);
 // Text from the archive, length bytes: valid UTF-8 as it is, anything else
 // decoded as code page 437 with the exact bytes in hexadecimal under
 // hex_key as well (when hex_key is not nullptr), so nothing is lost.
@@ -85,3 +89,10 @@ char *json_reserve_built(JsonWriter *w, size_t length);
 // the room returned is for the value, length bytes at most.
 char *json_reserve_value(JsonWriter *w, JsonKey key, size_t length);
 void json_commit_built(JsonWriter *w, const char *end);
+// json_reserve_value, only where the buffer holds the key and length bytes
+// with JSON_PIECE_MARGIN to spare: there the calls above, writing the same
+// elements, would not have handed the buffer to the output on the way
+// either, so the output comes in the same pieces. nullptr elsewhere, and
+// nothing written: the calls above write them then.
+enum { JSON_PIECE_MARGIN = 64 }; // beyond the room any call above asks for
+char *json_reserve_value_in_place(JsonWriter *w, JsonKey key, size_t length);
