@@ -493,6 +493,9 @@ static void put_index(JsonWriter *w, uint64_t index)
 // literal follows in the same reservation.
 enum { SHORT_NAME = 1024 };
 #define NOTHING_MORE ",\"comment\":\"\",\"hazards\":[],\"extra\":[]"
+// Behind {"type":"member" (16 bytes) the whole reservation fits the buffer.
+static_assert(16 + 64 + SHORT_NAME + JSON_BUILD_LIMIT + sizeof NOTHING_MORE <= JSON_BUFFER_SIZE,
+              "a plain start never hands the buffer over");
 static bool put_plain_start(JsonWriter *w, const CentralEntry *entry, uint64_t index,
                             bool plain_name, bool nothing_more)
 {
@@ -546,18 +549,15 @@ static int json_print_member(ArchiveInput *in, const CentralEntry *entry, uint64
     // A field too long to load leaves no block to describe.
     bool nothing_more = comment_length == 0 && hazards == 0 && entry->extra_size == 0;
     json_begin_record(w, "member");
-    if (put_plain_start(w, entry, index, scan.plain_name, nothing_more)) {
-        if (nothing_more) {
-            json_end_record(w);
-            return RESULT_OK;
-        }
-    } else {
+    bool started = put_plain_start(w, entry, index, scan.plain_name, nothing_more);
+    if (!started) {
         put_index(w, index);
         json_archive_text(w, "name", "name_hex", (const uint8_t *)entry->name, entry->name_size);
         put_member_fields(w, entry);
     }
     if (nothing_more) {
-        put_nothing_more(w);
+        if (!started)
+            put_nothing_more(w);
     } else {
         json_archive_text(w, "comment", "comment_hex", comment_text, comment_length);
         put_hazards(w, hazards);

@@ -2,6 +2,7 @@
 // (a version object, a method's names, a mode's permissions), built once
 // per key and then copied, since every member record repeats one of a few.
 #pragma once
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -31,6 +32,7 @@ inline char *put_cached_text(char *at, TextCache<SLOTS, ROOM> *cache, uint64_t k
     auto *slot = &cache->slots[slot_index];
     if (!slot->filled || slot->key != key) {
         slot->length = (size_t)(build(slot->text) - slot->text);
+        assert(slot->length <= ROOM && "a cached text within its room");
         slot->key = key;
         slot->filled = true;
     }
