@@ -4,6 +4,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 // The OR of kind(at) over every position at of [bytes, bytes + length);
 // kind reads the byte at `at` and may read the one before it when
@@ -29,8 +30,12 @@ inline uint8_t or_of_byte_kinds(const uint8_t *bytes, size_t length, Kind kind)
         if (start == length - BLOCK)
             break;
     }
-    uint8_t all = 0;
-    for (uint8_t lane : lanes)
-        all |= lane;
-    return all;
+    // The lanes folded: two words, then each word's halves onto each other.
+    uint64_t words[2];
+    memcpy(words, lanes, sizeof words);
+    uint64_t all = words[0] | words[1];
+    all |= all >> 32;
+    all |= all >> 16;
+    all |= all >> 8;
+    return (uint8_t)all;
 }
