@@ -3,6 +3,7 @@
 #include "archive/hazards.h"
 
 #include "archive/attributes.h"
+#include "archive/byte_kinds.h"
 #include "archive/display_text.h"
 #include "archive/format_codes.h"
 
@@ -36,28 +37,27 @@ static bool has_parent_component(const uint8_t *name, size_t length)
 }
 
 // The kinds of byte a name holds, in one pass without branches over every
-// byte, which the compiler vectorizes: a backslash, a control byte, two dots
-// in a row (without which no component is ".."), a byte beyond ASCII
-// (without which no character is a C1 or bidirectional control).
-enum { HAS_BACKSLASH = 1, HAS_CONTROL = 2, HAS_DOT_PAIR = 4, HAS_NON_ASCII = 8 };
+// byte: a backslash, a control byte, two dots in a row (without which no
+// component is ".."), a byte beyond ASCII (without which no character is a
+// C1 or bidirectional control), a quote (which with the others but the dots
+// keeps a name from being plain ASCII).
+enum { HAS_BACKSLASH = 1, HAS_CONTROL = 2, HAS_DOT_PAIR = 4, HAS_NON_ASCII = 8, HAS_QUOTE = 16 };
 static uint8_t byte_kind(uint8_t byte)
 {
     return (uint8_t)((byte == '\\') * HAS_BACKSLASH |
                      ((byte < 0x20) | (byte == 0x7F)) * HAS_CONTROL |
-                     (byte >= 0x80) * HAS_NON_ASCII);
+                     (byte >= 0x80) * HAS_NON_ASCII | (byte == '"') * HAS_QUOTE);
 }
 
-// Byte-wide throughout, so that a vector holds 16 bytes of the name.
 static unsigned name_byte_kinds(const uint8_t *name, size_t length)
 {
     if (length == 0)
         return 0;
-    uint8_t kinds = byte_kind(name[0]);
-    for (size_t i = 1; i < length; ++i) {
-        uint8_t dot_pair = (uint8_t)((name[i - 1] == '.') & (name[i] == '.'));
-        kinds |= (uint8_t)(byte_kind(name[i]) | dot_pair * HAS_DOT_PAIR);
-    }
-    return kinds;
+    // Every position but the first has a byte before it.
+    return byte_kind(name[0]) | or_of_byte_kinds(name + 1, length - 1, [](const uint8_t *at) {
+               uint8_t dot_pair = (uint8_t)((at[-1] == '.') & (at[0] == '.'));
+               return (uint8_t)(byte_kind(at[0]) | dot_pair * HAS_DOT_PAIR);
+           });
 }
 
 // The controls only UTF-8 can spell: a C1 control or a bidirectional
@@ -81,13 +81,12 @@ static unsigned utf8_control_hazards(const uint8_t *name, size_t length)
     return hazards;
 }
 
-static unsigned name_hazards(const uint8_t *name, size_t length)
+static unsigned name_hazards(const uint8_t *name, size_t length, unsigned kinds)
 {
     unsigned hazards = 0;
     if ((length > 0 && is_separator(name[0])) ||
         (length > 1 && is_letter(name[0]) && name[1] == ':'))
         hazards |= HAZARD_ABSOLUTE;
-    unsigned kinds = name_byte_kinds(name, length);
     if (kinds & HAS_BACKSLASH)
         hazards |= HAZARD_BACKSLASH;
     if (kinds & HAS_CONTROL)
@@ -119,12 +118,19 @@ static unsigned mode_hazards(const CentralEntryHeader *header)
     return hazards;
 }
 
-unsigned member_hazards(const uint8_t *name, size_t length, const CentralEntryHeader *header)
+MemberScan scan_member(const uint8_t *name, size_t length, const CentralEntryHeader *header)
 {
-    unsigned hazards = name_hazards(name, length) | mode_hazards(header);
+    unsigned kinds = name_byte_kinds(name, length);
+    unsigned hazards = name_hazards(name, length, kinds) | mode_hazards(header);
     if (header->flags & FLAG_ENCRYPTED)
         hazards |= HAZARD_ENCRYPTED;
-    return hazards;
+    return MemberScan{hazards,
+                      (kinds & (HAS_BACKSLASH | HAS_CONTROL | HAS_NON_ASCII | HAS_QUOTE)) == 0};
+}
+
+unsigned member_hazards(const uint8_t *name, size_t length, const CentralEntryHeader *header)
+{
+    return scan_member(name, length, header).hazards;
 }
 
 const char *hazard_word(unsigned hazard)

@@ -28,6 +28,15 @@ enum Hazard : unsigned {
 // mode counts only for hosts whose external attributes hold one.
 unsigned member_hazards(const uint8_t *name, size_t length, const CentralEntryHeader *header);
 
+// The same hazards, and what the same pass over the name finds besides:
+// whether every byte is printable ASCII other than the quote and the
+// backslash, which a quoted string (JSON's) holds as they are.
+struct MemberScan {
+    unsigned hazards;
+    bool plain_name;
+};
+MemberScan scan_member(const uint8_t *name, size_t length, const CentralEntryHeader *header);
+
 // The word for one hazard bit: "absolute", "parent", "backslash",
 // "control", "bidi", "symlink", "device", "setuid", "setgid", "encrypted".
 const char *hazard_word(unsigned hazard);

@@ -49,18 +49,24 @@ static void write_filetime(JsonWriter *w, const char *key, uint64_t filetime)
     char *at = put_iso_datetime(text, time);
     at = put_unsigned(put_char(at, '.'), time.ticks, 7, '0');
     *put_char(at, 'Z') = '\0';
-    json_string(w, key, text);
+    json_word(w, key, text);
 }
 
-// "1970-01-01T00:00:00Z": a Unix time keeps whole seconds.
-static void write_unix_time(JsonWriter *w, const char *key, BlockUnixTime unix_time)
+// "1970-01-01T00:00:00Z": a Unix time keeps whole seconds. Built in place
+// with its key where the writer has the room, as most are.
+static void write_unix_time(JsonWriter *w, JsonKey key, BlockUnixTime unix_time)
 {
     if (!unix_time.present)
         return;
+    CivilTime time = civil_from_unix_time(unix_time.seconds);
+    char *at = json_reserve_value_in_place(w, key, TIME_TEXT_SIZE);
+    if (at != nullptr) {
+        json_commit_built(w, PUT_LITERAL(put_iso_datetime(put_char(at, '"'), time), "Z\""));
+        return;
+    }
     char text[TIME_TEXT_SIZE];
-    char *at = put_iso_datetime(text, civil_from_unix_time(unix_time.seconds));
-    *put_char(at, 'Z') = '\0';
-    json_string(w, key, text);
+    *put_char(put_iso_datetime(text, time), 'Z') = '\0';
+    json_word(w, key, text);
 }
 
 // "values":{...} with the numbers the block holds, "replaces":[...] with
@@ -243,20 +249,39 @@ static const BlockKind *find_kind(const ExtraBlock *block)
     return nullptr;
 }
 
+// "id", "name" and "size" of a block with its header, the first elements
+// of its object, built in place; false where the writer lacks the room.
+static bool put_block_header(JsonWriter *w, const ExtraBlock *block, const BlockKind *kind)
+{
+    const char *name = kind != nullptr ? kind->name : nullptr;
+    size_t name_length = name != nullptr ? strlen(name) : 0;
+    char *at = json_reserve_value_in_place(w, "id", 64 + name_length);
+    if (at == nullptr)
+        return false;
+    at = put_unsigned(at, block->id, 0, ' ');
+    if (name != nullptr)
+        at = put_char(put_bytes(PUT_LITERAL(at, ",\"name\":\""), name, name_length), '"');
+    else
+        at = PUT_LITERAL(at, ",\"name\":null");
+    at = put_unsigned(PUT_LITERAL(at, ",\"size\":"), block->declared_size, 0, ' ');
+    json_commit_built(w, at);
+    return true;
+}
+
 static void write_block(JsonWriter *w, const ExtraBlock *block, BlockContext *context)
 {
     const BlockKind *kind = find_kind(block);
-    if (block->has_header) {
-        json_number(w, "id", block->id);
-        if (kind != nullptr)
-            json_string(w, "name", kind->name);
-        else
-            json_null(w, "name");
-        json_number(w, "size", block->declared_size);
-    } else {
+    if (!block->has_header) {
         json_null(w, "id");
         json_null(w, "name");
         json_null(w, "size");
+    } else if (!put_block_header(w, block, kind)) {
+        json_number(w, "id", block->id);
+        if (kind != nullptr)
+            json_word(w, "name", kind->name);
+        else
+            json_null(w, "name");
+        json_number(w, "size", block->declared_size);
     }
     if (block->malformed)
         json_bool(w, "malformed", true);

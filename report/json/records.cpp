@@ -16,6 +16,7 @@
 #include "archive/surroundings.h"
 #include "archive/zip64_end.h"
 #include "report/json/extra.h"
+#include "report/json/text_cache.h"
 #include "report/json/writer.h"
 #include "report/percent.h"
 #include "report/permissions.h"
@@ -113,6 +114,18 @@ static char *put_version_object(char *at, const uint8_t version[2])
     at = put_unsigned(at, version[1], 0, ' ');
     at = PUT_LITERAL(at, ",\"host_name\":");
     return put_char(put_quoted(at, host_system_name(version[1])), '}');
+}
+
+// The version object of every member record, from a cache keyed by the two
+// bytes: an archive holds few pairs.
+enum { VERSION_OBJECT_ROOM = 64 }; // the longest object with the longest host name
+static TextCache<64, VERSION_OBJECT_ROOM> version_objects;
+
+static char *put_cached_version_object(char *at, const uint8_t version[2])
+{
+    uint64_t key = (uint64_t)version[0] | (uint64_t)version[1] << 8;
+    return put_cached_text(at, &version_objects, key,
+                           [version](char *start) { return put_version_object(start, version); });
 }
 
 // The same object as a member of the record being written.
@@ -270,23 +283,48 @@ static const char *compression_subtype(const CentralEntryHeader *header)
     return nullptr;
 }
 
-// "1992-08-20T14:03:16" with its quotes, or null when the fields make no
-// date.
-static char *put_modified(char *at, uint16_t dos_date, uint16_t dos_time)
+static char *put_pair(char *at, unsigned value)
 {
-    CivilTime time;
-    if (!civil_from_dos(dos_date_time(dos_date, dos_time), &time))
-        return PUT_LITERAL(at, "null");
-    return put_char(put_iso_datetime(put_char(at, '"'), time), '"');
+    memcpy(at, digit_pairs + 2 * (size_t)value, 2);
+    return at + 2;
 }
 
-static char *put_origin(char *at, const CentralEntry *entry)
+// "1992-08-20T14:03:16" with its quotes, or null when the fields make no
+// date. The calendar decides; the digits are written here from the fields,
+// two at a time, every member record having a date.
+static char *put_modified(char *at, uint16_t dos_date, uint16_t dos_time)
 {
-    const CentralEntryHeader *header = &entry->header;
-    at = PUT_LITERAL(at, ",\"version_made_by\":");
-    at = put_version_object(at, header->made_by);
-    at = PUT_LITERAL(at, ",\"version_needed\":");
-    at = put_version_object(at, header->needed);
+    DosDateTime dos = dos_date_time(dos_date, dos_time);
+    CivilTime time;
+    if (!civil_from_dos(dos, &time))
+        return PUT_LITERAL(at, "null");
+    // An MS-DOS year has four digits: 1980 to 2107.
+    at = put_pair(put_pair(put_char(at, '"'), dos.year / 100), dos.year % 100);
+    at = put_pair(put_char(at, '-'), dos.month);
+    at = put_pair(put_char(at, '-'), dos.day);
+    at = put_pair(put_char(at, 'T'), dos.hour);
+    at = put_pair(put_char(at, ':'), dos.minute);
+    return put_char(put_pair(put_char(at, ':'), dos.second), '"');
+}
+
+// An exact count as put_exact writes it; within 64 bits, as nearly every
+// one is, without 128-bit arithmetic.
+static char *put_count(char *at, ExactCount value)
+{
+    if (value >= 0 && value <= (ExactCount)UINT64_MAX)
+        return put_unsigned(at, (uint64_t)value, 0, ' ');
+    if (value < 0 && value >= -(ExactCount)INT64_MAX)
+        return put_decimal(at, (uint64_t)-value, 0, ' ', true);
+    return put_exact(at, value, 0);
+}
+
+// From "flags" to "compression_subtype": a few flag and method values make
+// every member's, so they come from a cache keyed by both.
+enum { METHOD_TEXT_ROOM = 192 }; // the longest flags, method name and subtype
+static TextCache<64, METHOD_TEXT_ROOM> method_texts;
+
+static char *build_method_text(char *at, const CentralEntryHeader *header)
+{
     at = PUT_LITERAL(at, ",\"flags\":");
     at = put_unsigned(at, header->flags, 0, ' ');
     at = PUT_LITERAL(at, ",\"encrypted\":");
@@ -302,6 +340,23 @@ static char *put_origin(char *at, const CentralEntry *entry)
     return subtype != nullptr ? put_quoted(at, subtype) : PUT_LITERAL(at, "null");
 }
 
+static char *put_method_text(char *at, const CentralEntryHeader *header)
+{
+    uint64_t key = (uint64_t)header->flags | (uint64_t)header->method << 16;
+    return put_cached_text(at, &method_texts, key,
+                           [header](char *start) { return build_method_text(start, header); });
+}
+
+static char *put_origin(char *at, const CentralEntry *entry)
+{
+    const CentralEntryHeader *header = &entry->header;
+    at = PUT_LITERAL(at, ",\"version_made_by\":");
+    at = put_cached_version_object(at, header->made_by);
+    at = PUT_LITERAL(at, ",\"version_needed\":");
+    at = put_cached_version_object(at, header->needed);
+    return put_method_text(at, header);
+}
+
 static char *put_sizes(char *at, const CentralEntry *entry)
 {
     const CentralEntryHeader *header = &entry->header;
@@ -312,8 +367,8 @@ static char *put_sizes(char *at, const CentralEntry *entry)
     at = PUT_LITERAL(at, ",\"uncompressed_size\":");
     at = put_unsigned(at, entry->unpacked_size, 0, ' ');
     at = PUT_LITERAL(at, ",\"percent_saved\":");
-    at = put_exact(
-        at, percent_saved(entry->unpacked_size, compressed_data_size(entry, OVERHEAD_HEADER)), 0);
+    at = put_count(
+        at, percent_saved(entry->unpacked_size, compressed_data_size(entry, OVERHEAD_HEADER)));
     at = PUT_LITERAL(at, ",\"dos_date\":");
     at = put_unsigned(at, header->dos_date, 0, ' ');
     at = PUT_LITERAL(at, ",\"dos_time\":");
@@ -341,12 +396,15 @@ static char *put_dos_attribute_names(char *at, uint8_t attributes)
     return put_char(at, ']');
 }
 
-static char *put_attributes(char *at, const CentralEntry *entry)
+// From "internal_attributes" to "dos_attributes": all of it follows from
+// the attributes and the host, which few members of an archive vary, so it
+// comes from a cache keyed by them.
+enum { ATTRIBUTE_TEXT_ROOM = 256 }; // every DOS attribute named, the longest permissions
+static TextCache<64, ATTRIBUTE_TEXT_ROOM> attribute_texts;
+
+static char *build_attribute_text(char *at, const CentralEntryHeader *header)
 {
-    const CentralEntryHeader *header = &entry->header;
     uint32_t external = (uint32_t)header->external_attributes;
-    at = PUT_LITERAL(at, ",\"disk\":");
-    at = put_unsigned(at, entry->first_disk, 0, ' ');
     at = PUT_LITERAL(at, ",\"internal_attributes\":");
     at = put_unsigned(at, header->internal_attributes, 0, ' ');
     at = PUT_LITERAL(at, ",\"text\":");
@@ -362,7 +420,18 @@ static char *put_attributes(char *at, const CentralEntry *entry)
         at = put_char(at, '"');
         at = put_char(put_octal(at, external_mode(external), 6), '"');
     }
-    at = put_dos_attribute_names(at, (uint8_t)external);
+    return put_dos_attribute_names(at, (uint8_t)external);
+}
+
+static char *put_attributes(char *at, const CentralEntry *entry)
+{
+    const CentralEntryHeader *header = &entry->header;
+    at = PUT_LITERAL(at, ",\"disk\":");
+    at = put_unsigned(at, entry->first_disk, 0, ' ');
+    uint64_t key = (uint64_t)(uint32_t)header->external_attributes |
+                   (uint64_t)header->made_by[1] << 32 | (uint64_t)header->internal_attributes << 40;
+    at = put_cached_text(at, &attribute_texts, key,
+                         [header](char *start) { return build_attribute_text(start, header); });
     at = PUT_LITERAL(at, ",\"local_offset\":");
     return put_unsigned(at, entry->local_offset, 0, ' ');
 }
@@ -380,16 +449,21 @@ static char *put_zip64_values(char *at, const CentralEntry *entry)
     return put_char(at, ']');
 }
 
-// From "utf8" to "zip64_values": the fields of the header, decoded.
-static void put_member_fields(JsonWriter *w, const CentralEntry *entry)
+// From "utf8" to "zip64_values": the fields of the header, decoded, in at
+// most JSON_BUILD_LIMIT bytes.
+static char *put_header_fields(char *at, const CentralEntry *entry)
 {
-    char *at = json_reserve_built(w, JSON_BUILD_LIMIT);
     at = PUT_LITERAL(at, ",\"utf8\":");
     at = put_boolean(at, entry->header.flags & FLAG_UTF8);
     at = put_origin(at, entry);
     at = put_sizes(at, entry);
     at = put_attributes(at, entry);
-    json_commit_built(w, put_zip64_values(at, entry));
+    return put_zip64_values(at, entry);
+}
+
+static void put_member_fields(JsonWriter *w, const CentralEntry *entry)
+{
+    json_commit_built(w, put_header_fields(json_reserve_built(w, JSON_BUILD_LIMIT), entry));
 }
 
 static void put_hazards(JsonWriter *w, unsigned hazards)
@@ -397,7 +471,7 @@ static void put_hazards(JsonWriter *w, unsigned hazards)
     json_begin_array(w, "hazards");
     for (unsigned bit = 0; bit < HAZARD_COUNT; ++bit) {
         if (hazards & (1U << bit))
-            json_string(w, nullptr, hazard_word(1U << bit));
+            json_word(w, nullptr, hazard_word(1U << bit));
     }
     json_end_array(w);
 }
@@ -410,13 +484,38 @@ static void put_index(JsonWriter *w, uint64_t index)
     json_commit_built(w, put_unsigned(PUT_LITERAL(at, ",\"index\":"), index, 0, ' '));
 }
 
+// The start of a member's record, from "index" to "zip64_values", in one
+// reservation: what put_index, json_archive_text and put_member_fields
+// write, for a name that needs no escaping (plain_name) and is short, as
+// nearly every name is. Such a start fits the writer's buffer whole, so the
+// buffer reaches the output when it did from those three. False for any
+// other name, and nothing is written. With nothing_more, put_nothing_more's
+// literal follows in the same reservation.
+enum { SHORT_NAME = 1024 };
+#define NOTHING_MORE ",\"comment\":\"\",\"hazards\":[],\"extra\":[]"
+// Behind {"type":"member" (16 bytes) the whole reservation fits the buffer.
+static_assert(16 + 64 + SHORT_NAME + JSON_BUILD_LIMIT + sizeof NOTHING_MORE <= JSON_BUFFER_SIZE,
+              "a plain start never hands the buffer over");
+static bool put_plain_start(JsonWriter *w, const CentralEntry *entry, uint64_t index,
+                            bool plain_name, bool nothing_more)
+{
+    size_t length = entry->name_size;
+    if (length > SHORT_NAME || !plain_name)
+        return false;
+    char *at = json_reserve_built(w, 64 + SHORT_NAME + JSON_BUILD_LIMIT + sizeof NOTHING_MORE);
+    at = put_unsigned(PUT_LITERAL(at, ",\"index\":"), index, 0, ' ');
+    at = put_char(put_bytes(PUT_LITERAL(at, ",\"name\":\""), entry->name, length), '"');
+    at = put_header_fields(at, entry);
+    json_commit_built(w, nothing_more ? PUT_LITERAL(at, NOTHING_MORE) : at);
+    return true;
+}
+
 // Most members have no comment, no hazard and no extra field: the three
 // empty values as one literal.
 static void put_nothing_more(JsonWriter *w)
 {
-    static const char nothing[] = ",\"comment\":\"\",\"hazards\":[],\"extra\":[]";
-    char *at = json_reserve_built(w, sizeof nothing - 1);
-    json_commit_built(w, PUT_LITERAL(at, nothing));
+    char *at = json_reserve_built(w, sizeof NOTHING_MORE - 1);
+    json_commit_built(w, PUT_LITERAL(at, NOTHING_MORE));
 }
 
 // Past the extra field, which the walk read, then the comment.
@@ -445,15 +544,20 @@ static int json_print_member(ArchiveInput *in, const CentralEntry *entry, uint64
     if (s != RESULT_OK)
         return s;
     JsonWriter *w = &writer;
-    json_begin_record(w, "member");
-    put_index(w, index);
-    json_archive_text(w, "name", "name_hex", (const uint8_t *)entry->name, entry->name_size);
-    put_member_fields(w, entry);
-    unsigned hazards =
-        member_hazards((const uint8_t *)entry->name, entry->name_size, &entry->header);
+    MemberScan scan = scan_member((const uint8_t *)entry->name, entry->name_size, &entry->header);
+    unsigned hazards = scan.hazards;
     // A field too long to load leaves no block to describe.
-    if (comment_length == 0 && hazards == 0 && entry->extra_size == 0) {
-        put_nothing_more(w);
+    bool nothing_more = comment_length == 0 && hazards == 0 && entry->extra_size == 0;
+    json_begin_record(w, "member");
+    bool started = put_plain_start(w, entry, index, scan.plain_name, nothing_more);
+    if (!started) {
+        put_index(w, index);
+        json_archive_text(w, "name", "name_hex", (const uint8_t *)entry->name, entry->name_size);
+        put_member_fields(w, entry);
+    }
+    if (nothing_more) {
+        if (!started)
+            put_nothing_more(w);
     } else {
         json_archive_text(w, "comment", "comment_hex", comment_text, comment_length);
         put_hazards(w, hazards);
@@ -592,7 +696,7 @@ static void json_print_local_member(const LocalMember *member)
     json_begin_array(w, "hazards");
     for (unsigned bit = 0; bit < HAZARD_COUNT; ++bit) {
         if (hazards & (1U << bit))
-            json_string(w, nullptr, hazard_word(1U << bit));
+            json_word(w, nullptr, hazard_word(1U << bit));
     }
     json_end_array(w);
     json_extra_blocks(w, &entry, member->extra_size != 0 ? member->extra : nullptr,

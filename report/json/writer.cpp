@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "archive/byte_kinds.h"
 #include "archive/code_page_437.h"
 #include "archive/display_text.h"
 #include "platform/platform.h"
@@ -86,16 +87,14 @@ static size_t plain_run(const uint8_t *bytes, size_t length)
 }
 
 // Whether every byte stands for itself (is_plain): one pass without branches
-// over the whole text, which the compiler vectorizes, where plain_run takes
-// a table test and a branch a byte.
+// over the whole text, where plain_run takes a table test and a branch a
+// byte.
 static bool is_plain_text(const uint8_t *bytes, size_t length)
 {
-    uint8_t special = 0; // byte-wide, so that a vector holds 16 bytes of text
-    for (size_t i = 0; i < length; ++i) {
-        uint8_t byte = bytes[i];
-        special |= (uint8_t)((byte < 0x20) | (byte >= 0x7F) | (byte == '"') | (byte == '\\'));
-    }
-    return special == 0;
+    return or_of_byte_kinds(bytes, length, [](const uint8_t *at) {
+               uint8_t byte = *at;
+               return (uint8_t)((byte < 0x20) | (byte >= 0x7F) | (byte == '"') | (byte == '\\'));
+           }) == 0;
 }
 
 static void commit_piece(JsonWriter *w, const char *end)
@@ -189,6 +188,11 @@ static void put_quoted_hex(JsonWriter *w, const uint8_t *bytes, size_t length)
     put_byte(w, '"');
 }
 
+bool json_text_is_plain(const uint8_t *bytes, size_t length)
+{
+    return is_plain_text(bytes, length);
+}
+
 char *json_reserve_built(JsonWriter *w, size_t length)
 {
     assert(length <= JSON_BUFFER_SIZE && "room within the buffer");
@@ -197,6 +201,13 @@ char *json_reserve_built(JsonWriter *w, size_t length)
     w->built_start = w->buffer + w->used;
     w->built_length = length;
     return w->buffer + w->used;
+}
+
+char *json_reserve_value_in_place(JsonWriter *w, JsonKey key, size_t length)
+{
+    if (key.length + 4 + length + JSON_PIECE_MARGIN > JSON_BUFFER_SIZE - w->used)
+        return nullptr;
+    return json_reserve_value(w, key, length);
 }
 
 char *json_reserve_value(JsonWriter *w, JsonKey key, size_t length)
@@ -218,7 +229,7 @@ void json_commit_built(JsonWriter *w, const char *end)
 // The writer whose record is open, if any: there is one output stream.
 static const JsonWriter *open_record = nullptr;
 
-void json_begin_record(JsonWriter *w, const char *type)
+void json_begin_record(JsonWriter *w, JsonKey type)
 {
     assert(open_record == nullptr && "one record at a time");
     open_record = w;
@@ -229,7 +240,7 @@ void json_begin_record(JsonWriter *w, const char *type)
     // The type is one of the program's own words, which need no escaping.
     static const char lead[] = "{\"type\":\"";
     put_raw(w, lead, sizeof lead - 1);
-    put_raw(w, type, strlen(type));
+    put_raw(w, type.text, type.length);
     put_byte(w, '"');
     w->levels[0].element_written = true;
 }
@@ -310,10 +321,31 @@ void json_null(JsonWriter *w, JsonKey key)
     put_raw(w, "null", 4);
 }
 
+// Writes the text quoted: plain text copied in one piece, as
+// put_quoted_utf8 would copy it, other text escaped.
+static void put_quoted_text(JsonWriter *w, const uint8_t *bytes, size_t length)
+{
+    if (!is_plain_text(bytes, length)) {
+        put_quoted_utf8(w, bytes, length);
+        return;
+    }
+    put_byte(w, '"');
+    put_raw(w, (const char *)bytes, length);
+    put_byte(w, '"');
+}
+
 void json_string(JsonWriter *w, JsonKey key, const char *text)
 {
     put_comma_and_key(w, key);
-    put_quoted_utf8(w, (const uint8_t *)text, strlen(text));
+    put_quoted_text(w, (const uint8_t *)text, strlen(text));
+}
+
+void json_word(JsonWriter *w, JsonKey key, JsonKey word)
+{
+    put_comma_and_key(w, key);
+    put_byte(w, '"');
+    put_raw(w, word.text, word.length);
+    put_byte(w, '"');
 }
 
 void json_archive_text(JsonWriter *w, JsonKey key, JsonKey hex_key, const uint8_t *bytes,
@@ -321,14 +353,8 @@ void json_archive_text(JsonWriter *w, JsonKey key, JsonKey hex_key, const uint8_
 {
     put_comma_and_key(w, key);
     // Most names and comments are plain ASCII: one copy, no decoding.
-    if (is_plain_text(bytes, length)) {
-        put_byte(w, '"');
-        put_raw(w, (const char *)bytes, length);
-        put_byte(w, '"');
-        return;
-    }
-    if (is_valid_utf8(bytes, length)) {
-        put_quoted_utf8(w, bytes, length);
+    if (is_plain_text(bytes, length) || is_valid_utf8(bytes, length)) {
+        put_quoted_text(w, bytes, length);
         return;
     }
     put_quoted_cp437(w, bytes, length);

@@ -47,7 +47,7 @@ struct JsonWriter {
 // Starts a record: {"type":"TYPE". One record at a time, in any writer:
 // records share one stream, and a record begun inside another would be cut
 // into it.
-void json_begin_record(JsonWriter *w, const char *type);
+void json_begin_record(JsonWriter *w, JsonKey type);
 // Ends the record with } and a line feed, and hands it to the output;
 // everything opened in it must have been closed.
 void json_end_record(JsonWriter *w);
@@ -65,11 +65,19 @@ void json_null(JsonWriter *w, JsonKey key);
 // Text the program itself holds (table names, hexadecimal digits): ASCII
 // or valid UTF-8, escaped as JSON requires.
 void json_string(JsonWriter *w, JsonKey key, const char *text);
+// One of the program's own words (a hazard, a block's name, a time it
+// formatted): printable ASCII without quote or backslash, written as it is,
+// as json_string would write it.
+void json_word(JsonWriter *w, JsonKey key, JsonKey word);
 // Text from the archive, length bytes: valid UTF-8 as it is, anything else
 // decoded as code page 437 with the exact bytes in hexadecimal under
 // hex_key as well (when hex_key is not nullptr), so nothing is lost.
 void json_archive_text(JsonWriter *w, JsonKey key, JsonKey hex_key, const uint8_t *bytes,
                        size_t length);
+
+// Whether text (length bytes) stands for itself inside a JSON string:
+// printable ASCII but the quote and the backslash, copied as it is.
+bool json_text_is_plain(const uint8_t *bytes, size_t length);
 
 // Room for length bytes (at most JSON_BUFFER_SIZE) of JSON built in place,
 // as the text builders do, as the next element of the object being
@@ -81,3 +89,10 @@ char *json_reserve_built(JsonWriter *w, size_t length);
 // the room returned is for the value, length bytes at most.
 char *json_reserve_value(JsonWriter *w, JsonKey key, size_t length);
 void json_commit_built(JsonWriter *w, const char *end);
+// json_reserve_value, only where the buffer holds the key and length bytes
+// with JSON_PIECE_MARGIN to spare: there the calls above, writing the same
+// elements, would not have handed the buffer to the output on the way
+// either, so the output comes in the same pieces. nullptr elsewhere, and
+// nothing written: the calls above write them then.
+enum { JSON_PIECE_MARGIN = 64 }; // beyond the room any call above asks for
+char *json_reserve_value_in_place(JsonWriter *w, JsonKey key, size_t length);

@@ -57,3 +57,59 @@ TEST(MemberHazards, FindsEveryKindOfByteWhereverItStands)
             << c.label;
     }
 }
+
+// The same pass tells whether a name is plain: printable ASCII without the
+// quote and the backslash. One byte that is not, at any place of a name of
+// any length up to three blocks of the scan, makes the name not plain, and
+// the hazards are those member_hazards finds.
+TEST(MemberHazards, OneBytePlacedAnywhereMakesANameNotPlain)
+{
+    CentralEntryHeader header = {};
+    struct {
+        char byte;
+        unsigned hazards;
+    } const intruders[] = {
+        {'"', 0},    {'\\', HAZARD_BACKSLASH}, {'\x1f', HAZARD_CONTROL}, {'\x7f', HAZARD_CONTROL},
+        {'\x80', 0}, // code page 437, not UTF-8: no control, but not plain either
+    };
+    for (size_t length = 0; length <= 48; ++length) {
+        std::string name(length, 'a');
+        MemberScan plain = scan_member((const uint8_t *)name.data(), name.size(), &header);
+        EXPECT_TRUE(plain.plain_name) << "length " << length;
+        EXPECT_EQ(plain.hazards, 0U) << "length " << length;
+        for (size_t at = 0; at < length; ++at) {
+            for (const auto &intruder : intruders) {
+                std::string marked = name;
+                marked[at] = intruder.byte;
+                const uint8_t *bytes = (const uint8_t *)marked.data();
+                MemberScan scan = scan_member(bytes, marked.size(), &header);
+                EXPECT_FALSE(scan.plain_name) << "length " << length << ", byte at " << at;
+                unsigned expected = intruder.hazards;
+                if (at == 0 && intruder.byte == '\\')
+                    expected |= HAZARD_ABSOLUTE;
+                EXPECT_EQ(scan.hazards, expected) << "length " << length << ", byte at " << at;
+                EXPECT_EQ(member_hazards(bytes, marked.size(), &header), expected);
+            }
+        }
+    }
+}
+
+// Two dots make a parent component wherever the pair falls against the
+// scan's blocks of 16 bytes, the overlapping last block included.
+TEST(MemberHazards, AParentIsFoundWhereverItsDotsFall)
+{
+    CentralEntryHeader header = {};
+    for (size_t length = 2; length <= 48; ++length) {
+        for (size_t at = 0; at + 2 <= length; ++at) {
+            std::string name(length, 'a');
+            name.replace(at, 2, "..");
+            if (at >= 1)
+                name[at - 1] = '/';
+            if (at + 2 < length)
+                name[at + 2] = '/';
+            unsigned expected = HAZARD_PARENT | (at == 1 ? (unsigned)HAZARD_ABSOLUTE : 0U);
+            EXPECT_EQ(member_hazards((const uint8_t *)name.data(), name.size(), &header), expected)
+                << name;
+        }
+    }
+}

@@ -67,6 +67,19 @@ const TailCase tail_cases[] = {
          json_commit_built(w, at + 10);
      },
      R"(,"b":"01234567")"},
+    {"a word of the program's", [](JsonWriter *w) { json_word(w, "w", "extended_timestamp"); },
+     R"(,"w":"extended_timestamp")"},
+    {"a value built in place where the buffer has room to spare, else by the calls",
+     [](JsonWriter *w) {
+         char *at = json_reserve_value_in_place(w, "v", 10);
+         if (at == nullptr) {
+             json_word(w, "v", "01234567");
+             return;
+         }
+         memcpy(at, "\"01234567\"", 10);
+         json_commit_built(w, at + 10);
+     },
+     R"(,"v":"01234567")"},
     {"a piece built in place to the reservation's limit",
      [](JsonWriter *w) {
          std::string piece = ",\"z\":\"" + std::string(JSON_BUILD_LIMIT - 7, 'y') + "\"";
@@ -97,14 +110,15 @@ std::string written(const TailCase &c, size_t padding)
 TEST(JsonWriter, EveryPieceArrivesWholeWhereverTheBufferEnds)
 {
     const std::string head = R"({"type":"t","pad":")";
-    // Each tail starts at every place from 64 bytes before the buffer's end
+    // Each tail starts at every place from 96 bytes before the buffer's end
     // to 8 after it, and within 8 bytes of the largest reservation's size
     // from it, so that each piece's test for room (16 bytes for an escape,
-    // the key's length and 4, 48 for a number, the reservation's length)
-    // meets exactly enough room, one byte too few and one more than
-    // enough; the padding crosses the buffer's end in one piece.
+    // the key's length and 4, 48 for a number, the reservation's length,
+    // that and JSON_PIECE_MARGIN in place) meets exactly enough room, one
+    // byte too few and one more than enough; the padding crosses the
+    // buffer's end in one piece.
     const size_t windows[][2] = {
-        {JSON_BUFFER_SIZE - 64, JSON_BUFFER_SIZE + 8},
+        {JSON_BUFFER_SIZE - 96, JSON_BUFFER_SIZE + 8},
         {JSON_BUFFER_SIZE - JSON_BUILD_LIMIT - 8, JSON_BUFFER_SIZE - JSON_BUILD_LIMIT + 8}};
     for (const TailCase &c : tail_cases) {
         for (const auto &window : windows) {
@@ -114,6 +128,32 @@ TEST(JsonWriter, EveryPieceArrivesWholeWhereverTheBufferEnds)
                 EXPECT_EQ(written(c, padding), expected) << c.what << ", tail at " << tail;
             }
         }
+    }
+}
+
+// In place only with the margin to spare, and nothing written without it.
+TEST(JsonWriter, BuildsInPlaceOnlyWithRoomToSpare)
+{
+    const size_t needed = 1 + 4 + 10 + JSON_PIECE_MARGIN; // the key "v", its quotes, colon, comma
+    for (size_t room = needed - 2; room <= needed + 2; ++room) {
+        CapturedStreams streams;
+        JsonWriter w;
+        json_begin_record(&w, "t");
+        size_t used = w.used;
+        std::string pad(JSON_BUFFER_SIZE - room - used - 7, 'p'); // 7: ,"p":"" around it
+        json_archive_text(&w, "p", nullptr, (const uint8_t *)pad.data(), pad.size());
+        ASSERT_EQ(JSON_BUFFER_SIZE - w.used, room);
+        used = w.used;
+        char *at = json_reserve_value_in_place(&w, "v", 10);
+        EXPECT_EQ(at != nullptr, room >= needed) << "room " << room;
+        if (at == nullptr)
+            EXPECT_EQ(w.used, used) << "room " << room;
+        else
+            json_commit_built(&w, put_bytes(at, "\"01234567\"", 10));
+        json_end_record(&w);
+        std::string tail = at != nullptr ? R"(,"v":"01234567"})" : "}";
+        EXPECT_EQ(streams.out_text(), "{\"type\":\"t\",\"p\":\"" + pad + "\"" + tail + "\n")
+            << "room " << room;
     }
 }
 
