@@ -693,8 +693,10 @@ def main():
             os.makedirs(os.path.dirname(missing))
             tasks.append(("file", program, file_run(program, "missing archive", missing),
                           scratch))
+        # Validating a large case's records takes some hundreds of MB a
+        # worker: a few workers keep the test within memory beside others.
         with concurrent.futures.ProcessPoolExecutor(
-                max_workers=os.cpu_count() or 2, initializer=prepare_validators) as pool:
+                max_workers=min(os.cpu_count() or 2, 8), initializer=prepare_validators) as pool:
             results = list(pool.map(build_and_check, tasks, [quiet] * len(tasks)))
     lines = 0
     checked = 0
