@@ -97,19 +97,19 @@ static char *put_timestamp_content(char *at, const ExtraBlock *block, const List
 {
     ExtendedTimestamp stamp;
     decode_extended_timestamp(block->data, block->data_size, &stamp);
-    const struct {
-        const char *label;
-        const BlockUnixTime *time;
-    } times[] = {{"modified ", &stamp.modified},
-                 {"accessed ", &stamp.accessed},
-                 {"created ", &stamp.created}};
-    const char *separator = ": ";
-    for (const auto &t : times) {
-        if (!t.time->present)
+    // Labels of known length, the separator ahead of each included.
+    static const PaddedText first_labels[] = {
+        padded_text(": modified "), padded_text(": accessed "), padded_text(": created ")};
+    static const PaddedText later_labels[] = {
+        padded_text(", modified "), padded_text(", accessed "), padded_text(", created ")};
+    const BlockUnixTime *times[] = {&stamp.modified, &stamp.accessed, &stamp.created};
+    const PaddedText *labels = first_labels;
+    for (size_t i = 0; i < 3; ++i) {
+        if (!times[i]->present)
             continue;
-        at = put_text(put_text(at, separator), t.label);
-        at = put_unix_time(at, t.time->seconds);
-        separator = ", ";
+        at = put_padded(at, labels[i]);
+        at = put_unix_time(at, times[i]->seconds);
+        labels = later_labels;
     }
     return at;
 }
@@ -198,25 +198,25 @@ static char *put_aes_content(char *at, const ExtraBlock *block, const ListContex
 
 struct ListedKind {
     uint16_t id;
-    const char *name;
+    PaddedText name;
     ContentWriter put_content; // nullptr: a kind named, its content not described
 };
 
 static const ListedKind block_kinds[] = {
-    {EXTRA_ZIP64, "ZIP64 extended information", put_zip64_content},
-    {EXTRA_OS2_ATTRIBUTES, "OS/2 extended attributes", put_os2_content},
-    {EXTRA_NTFS, "NTFS times", put_ntfs_content},
-    {EXTRA_EXTENDED_TIMESTAMP, "extended timestamp", put_timestamp_content},
-    {EXTRA_UNIX_ORIGINAL, "Unix (original)", put_unix_original_content},
-    {EXTRA_UNIX_NEW, "Unix UID/GID (new)", put_unix_new_content},
-    {EXTRA_UNIX_IDS, "Unix UID/GID", put_unix_ids_content},
-    {EXTRA_UNICODE_PATH, "Unicode path", put_unicode_path_content},
-    {EXTRA_UNICODE_COMMENT, "Unicode comment", put_unicode_comment_content},
-    {EXTRA_AES, "AES encryption", put_aes_content},
-    {EXTRA_JAR_MARKER, "Java JAR marker", nullptr},
+    {EXTRA_ZIP64, padded_text("ZIP64 extended information"), put_zip64_content},
+    {EXTRA_OS2_ATTRIBUTES, padded_text("OS/2 extended attributes"), put_os2_content},
+    {EXTRA_NTFS, padded_text("NTFS times"), put_ntfs_content},
+    {EXTRA_EXTENDED_TIMESTAMP, padded_text("extended timestamp"), put_timestamp_content},
+    {EXTRA_UNIX_ORIGINAL, padded_text("Unix (original)"), put_unix_original_content},
+    {EXTRA_UNIX_NEW, padded_text("Unix UID/GID (new)"), put_unix_new_content},
+    {EXTRA_UNIX_IDS, padded_text("Unix UID/GID"), put_unix_ids_content},
+    {EXTRA_UNICODE_PATH, padded_text("Unicode path"), put_unicode_path_content},
+    {EXTRA_UNICODE_COMMENT, padded_text("Unicode comment"), put_unicode_comment_content},
+    {EXTRA_AES, padded_text("AES encryption"), put_aes_content},
+    {EXTRA_JAR_MARKER, padded_text("Java JAR marker"), nullptr},
 };
 
-static const ListedKind unknown_kind = {0, "unknown", nullptr};
+static const ListedKind unknown_kind = {0, padded_text("unknown"), nullptr};
 
 static const ListedKind &kind_of(uint16_t id)
 {
@@ -232,7 +232,7 @@ static const ListedKind &kind_of(uint16_t id)
 static char *put_block_start(char *at, const ExtraBlock *block, const ListedKind &kind)
 {
     at = put_hex(PUT_LITERAL(at, "    ID 0x"), block->id, 4, true);
-    at = put_text(PUT_LITERAL(at, ", "), kind.name);
+    at = put_padded(PUT_LITERAL(at, ", "), kind.name);
     return PUT_LITERAL(at, ", ");
 }
 

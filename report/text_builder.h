@@ -74,20 +74,25 @@ inline char *put_decimal(char *at, uint64_t magnitude, int width, char fill, boo
         *at++ = fill;
     char *end = at + length;
     char *p = end;
-    while (magnitude >= 100) {
+    while (magnitude > 0xFFFFFFFFUL) {
         size_t pair = (size_t)(magnitude % 100);
         magnitude /= 100;
         p -= 2;
-        p[0] = digit_pairs[2 * pair];
-        p[1] = digit_pairs[2 * pair + 1];
+        memcpy(p, digit_pairs + 2 * pair, 2);
     }
-    if (magnitude >= 10) {
+    // Below 2^32 (every length, and the sizes and offsets of most
+    // archives) a division by 100 in 32 bits takes half the instructions.
+    uint32_t rest = (uint32_t)magnitude;
+    while (rest >= 100) {
+        uint32_t pair = rest % 100;
+        rest /= 100;
         p -= 2;
-        p[0] = digit_pairs[2 * magnitude];
-        p[1] = digit_pairs[2 * magnitude + 1];
-    } else {
-        *--p = (char)('0' + magnitude);
+        memcpy(p, digit_pairs + 2 * pair, 2);
     }
+    if (rest >= 10)
+        memcpy(p - 2, digit_pairs + 2 * rest, 2);
+    else
+        p[-1] = (char)('0' + rest);
     return end;
 }
 
@@ -125,9 +130,11 @@ inline constexpr HexPairs hex_pairs;
 char *put_hex_digits(char *at, uint64_t value, int digits, bool upper);
 inline char *put_hex(char *at, uint64_t value, int digits, bool upper)
 {
-    // Eight digits of a 32-bit value (CRCs and offsets) and two of a byte
-    // (attributes) are every member's: inline, exactly that many digits.
-    if ((digits == 8 && value <= 0xFFFFFFFFUL) || (digits == 2 && value <= 0xFFUL)) {
+    // Eight digits of a 32-bit value (CRCs and offsets), four of a 16-bit
+    // one (extra-field IDs) and two of a byte (attributes) are every
+    // member's: inline, exactly that many digits.
+    if ((digits == 8 && value <= 0xFFFFFFFFUL) || (digits == 4 && value <= 0xFFFFUL) ||
+        (digits == 2 && value <= 0xFFUL)) {
         const char *pairs = upper ? hex_pairs.upper : hex_pairs.lower;
         for (int i = digits - 2; i >= 0; i -= 2, value >>= 8) {
             at[i] = pairs[2 * (value & 0xFF)];
@@ -147,6 +154,30 @@ inline char *put_octal(char *at, uint64_t value, int digits) // %06o
         return at + 6;
     }
     return put_octal_digits(at, value, digits);
+}
+
+// A short table text stored at a fixed size and copied whole, the bytes
+// behind its end included: a copy of a known size is a few moves, where one
+// of a measured length is a call. The caller's room covers the whole size.
+enum { PADDED_TEXT_SIZE = 32 };
+struct PaddedText {
+    char text[PADDED_TEXT_SIZE];
+    uint8_t length;
+};
+template <size_t N>
+constexpr PaddedText padded_text(const char (&literal)[N])
+{
+    static_assert(N - 1 <= PADDED_TEXT_SIZE, "a padded text fits its size");
+    PaddedText padded = {};
+    for (size_t i = 0; i + 1 < N; ++i)
+        padded.text[i] = literal[i];
+    padded.length = (uint8_t)(N - 1);
+    return padded;
+}
+inline char *put_padded(char *at, const PaddedText &padded)
+{
+    memcpy(at, padded.text, PADDED_TEXT_SIZE);
+    return at + padded.length;
 }
 
 // A literal's bytes without the terminating zero.
