@@ -6,6 +6,7 @@
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -83,7 +84,7 @@ TEST(TextBuilder, SignedMatchesPrintf)
 TEST(TextBuilder, HexAndOctalMatchPrintf)
 {
     for (uint64_t value : unsigned_values) {
-        for (int digits : {2, 6, 8}) {
+        for (int digits : {2, 4, 6, 8}) {
             char expected[64];
             char text[64];
             snprintf(expected, sizeof expected, "%.*" PRIX64, digits, value);
@@ -106,6 +107,21 @@ TEST(TextBuilder, TwoDigitsMatchPrintf)
         snprintf(expected, sizeof expected, "%02u", value);
         char text[8];
         EXPECT_EQ(built(put_two_digits(text, value), text), expected) << value;
+    }
+}
+
+// A padded text copies its whole size and goes on behind its own length.
+TEST(TextBuilder, PaddedTextEndsAtItsLength)
+{
+    static constexpr PaddedText texts[] = {padded_text(""), padded_text("Unix"),
+                                           padded_text("exactly thirty-two bytes of text")};
+    const char *expected[] = {"", "Unix", "exactly thirty-two bytes of text"};
+    for (size_t i = 0; i < sizeof texts / sizeof texts[0]; ++i) {
+        char text[PADDED_TEXT_SIZE + 8];
+        memset(text, '#', sizeof text);
+        char *end = put_padded(text, texts[i]);
+        EXPECT_EQ(built(end, text), expected[i]) << i;
+        EXPECT_EQ(text[PADDED_TEXT_SIZE], '#') << "nothing written past the size, " << i;
     }
 }
 
