@@ -40,10 +40,44 @@ static char *put_content_start(char *at)
     return PUT_LITERAL(at, ": ");
 }
 
-// "YYYY-MM-DD HH:MM:SS UTC"; the year of a FILETIME may have five digits.
-static char *put_unix_time(char *at, int32_t seconds)
+enum : uint32_t {
+    SECONDS_PER_DAY = 86400,
+    // Days from 1901-12-13, before the earliest 32-bit Unix time, to
+    // 1970-01-01, and from 0000-03-01 to 1901-12-13.
+    DAYS_BEFORE_1970 = 24856,
+    DAYS_0000_03_01_TO_START = 719468 - DAYS_BEFORE_1970,
+    DAYS_PER_ERA = 146097, // 400 Gregorian years
+};
+
+static char *put_pair(char *at, uint32_t value)
 {
-    return PUT_LITERAL(put_datetime(at, civil_from_unix_time(seconds), ' '), " UTC");
+    memcpy(at, digit_pairs + 2 * value, 2);
+    return at + 2;
+}
+
+char *put_block_unix_time(char *at, int32_t seconds)
+{
+    // The calendar's eras of 400 years, whose years start in March, on days
+    // that are never negative here.
+    uint64_t shifted = (uint64_t)((int64_t)seconds + (int64_t)DAYS_BEFORE_1970 * SECONDS_PER_DAY);
+    uint32_t z = (uint32_t)(shifted / SECONDS_PER_DAY) + DAYS_0000_03_01_TO_START;
+    uint32_t second_of_day = (uint32_t)(shifted % SECONDS_PER_DAY);
+    uint32_t era = z / DAYS_PER_ERA;
+    uint32_t day_of_era = z - era * DAYS_PER_ERA;
+    uint32_t year_of_era =
+        (day_of_era - day_of_era / 1460 + day_of_era / 36524 - day_of_era / 146096) / 365;
+    uint32_t day_of_year = day_of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
+    uint32_t month_from_march = (5 * day_of_year + 2) / 153;
+    uint32_t day = day_of_year - (153 * month_from_march + 2) / 5 + 1;
+    uint32_t month = month_from_march < 10 ? month_from_march + 3 : month_from_march - 9;
+    uint32_t year = year_of_era + era * 400 + (month <= 2 ? 1 : 0);
+    at = put_pair(put_pair(at, year / 100), year % 100);
+    at = put_pair(put_char(at, '-'), month);
+    at = put_pair(put_char(at, '-'), day);
+    at = put_pair(put_char(at, ' '), second_of_day / 3600);
+    at = put_pair(put_char(at, ':'), second_of_day / 60 % 60);
+    at = put_pair(put_char(at, ':'), second_of_day % 60);
+    return PUT_LITERAL(at, " UTC");
 }
 
 // "YYYY-MM-DD HH:MM:SS.fffffff UTC", or "none" for a time not set.
@@ -108,7 +142,7 @@ static char *put_timestamp_content(char *at, const ExtraBlock *block, const List
         if (!times[i]->present)
             continue;
         at = put_padded(at, labels[i]);
-        at = put_unix_time(at, times[i]->seconds);
+        at = put_block_unix_time(at, times[i]->seconds);
         labels = later_labels;
     }
     return at;
@@ -126,9 +160,9 @@ static char *put_unix_original_content(char *at, const ExtraBlock *block, const 
     decode_unix_original(block->data, block->data_size, &unix_block);
     if (!unix_block.accessed.present || !unix_block.modified.present)
         return at;
-    at =
-        put_unix_time(PUT_LITERAL(put_content_start(at), "accessed "), unix_block.accessed.seconds);
-    at = put_unix_time(PUT_LITERAL(at, ", modified "), unix_block.modified.seconds);
+    at = put_block_unix_time(PUT_LITERAL(put_content_start(at), "accessed "),
+                             unix_block.accessed.seconds);
+    at = put_block_unix_time(PUT_LITERAL(at, ", modified "), unix_block.modified.seconds);
     if (unix_block.uid.present && unix_block.gid.present)
         at = put_ids(PUT_LITERAL(at, ", "), unix_block.uid, unix_block.gid);
     return at;

@@ -136,21 +136,32 @@ inline char *put_hex(char *at, uint64_t value, int digits, bool upper)
     if ((digits == 8 && value <= 0xFFFFFFFFUL) || (digits == 4 && value <= 0xFFFFUL) ||
         (digits == 2 && value <= 0xFFUL)) {
         const char *pairs = upper ? hex_pairs.upper : hex_pairs.lower;
-        for (int i = digits - 2; i >= 0; i -= 2, value >>= 8) {
-            at[i] = pairs[2 * (value & 0xFF)];
-            at[i + 1] = pairs[2 * (value & 0xFF) + 1];
-        }
+        for (int i = digits - 2; i >= 0; i -= 2, value >>= 8)
+            memcpy(at + i, pairs + 2 * (value & 0xFF), 2);
         return at + digits;
     }
     return put_hex_digits(at, value, digits, upper);
 }
+// "00" to "77", the two octal digits of six bits.
+struct OctalPairs {
+    char digits[128];
+    constexpr OctalPairs() : digits()
+    {
+        for (int value = 0; value < 64; ++value) {
+            digits[2 * value] = (char)('0' + (value >> 3));
+            digits[2 * value + 1] = (char)('0' + (value & 7));
+        }
+    }
+};
+inline constexpr OctalPairs octal_pairs;
+
 char *put_octal_digits(char *at, uint64_t value, int digits);
 inline char *put_octal(char *at, uint64_t value, int digits) // %06o
 {
-    // A 16-bit mode is exactly six octal digits.
+    // A 16-bit mode is exactly six octal digits, two per step.
     if (digits == 6 && value <= 0xFFFFUL) {
-        for (int i = 5; i >= 0; --i, value >>= 3)
-            at[i] = (char)('0' + (value & 7));
+        for (int i = 4; i >= 0; i -= 2, value >>= 6)
+            memcpy(at + i, octal_pairs.digits + 2 * (value & 077), 2);
         return at + 6;
     }
     return put_octal_digits(at, value, digits);
