@@ -82,8 +82,16 @@ inline char *put_decimal(char *at, uint64_t magnitude, int width, char fill, boo
     }
     // Below 2^32 (every length, and the sizes and offsets of most
     // archives) a division by 100 in 32 bits takes half the instructions.
+    // Four digits per division while more than four are left.
     uint32_t rest = (uint32_t)magnitude;
-    while (rest >= 100) {
+    while (rest >= 10000) {
+        uint32_t four = rest % 10000;
+        rest /= 10000;
+        p -= 4;
+        memcpy(p, digit_pairs + 2 * (four / 100), 2);
+        memcpy(p + 2, digit_pairs + 2 * (four % 100), 2);
+    }
+    if (rest >= 100) {
         uint32_t pair = rest % 100;
         rest /= 100;
         p -= 2;

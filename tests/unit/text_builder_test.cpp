@@ -9,6 +9,7 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -65,6 +66,27 @@ TEST(TextBuilder, UnsignedMatchesPrintf)
             EXPECT_EQ(built(put_unsigned(text, value, form.width, form.fill), text), expected)
                 << form.conversion << " width " << form.width << " of " << value;
         }
+    }
+}
+
+// The digits go in steps of four, two and one: every value below a
+// million, and both sides of each power of ten and of 2^32.
+TEST(TextBuilder, UnsignedMatchesPrintfAtEveryStep)
+{
+    std::vector<uint64_t> values;
+    for (uint64_t value = 0; value < 1000000; ++value)
+        values.push_back(value);
+    for (uint64_t power = 10; power <= 1000000000000000000UL; power *= 10) {
+        values.push_back(power - 1);
+        values.push_back(power);
+        values.push_back(power + 1);
+    }
+    for (uint64_t value : {4294967294UL, 4294967295UL, 4294967296UL, 4294967297UL, 42949672950UL})
+        values.push_back(value);
+    for (uint64_t value : values) {
+        char expected[32], text[32];
+        snprintf(expected, sizeof expected, "%" PRIu64, value);
+        ASSERT_EQ(built(put_unsigned(text, value, 0, ' '), text), expected) << value;
     }
 }
 
