@@ -11,7 +11,6 @@
 #include "archive/extra_blocks.h"
 #include "archive/field_reader.h"
 #include "archive/format_codes.h"
-#include "archive/format_names.h"
 #include "archive/layout.h"
 #include "archive/member_text.h"
 #include "archive/offsets.h"
@@ -239,8 +238,9 @@ static char *put_vms_attribute_line(char *at, uint16_t mode)
 static char *put_host_attribute_line(char *at, const CentralEntryHeader *header)
 {
     uint16_t mode = external_mode((uint32_t)header->external_attributes);
-    uint8_t host = header->made_by[1];
-    if (host == HOST_FAT || host == HOST_HPFS) // has_dos_attributes_only
+    // Unfolded: host_index keeps the numbers of these three hosts as they are.
+    int host = header->made_by[1];
+    if (has_dos_attributes_only(host))
         return at;
     if (host == HOST_VMS)
         return put_vms_attribute_line(at, mode);
