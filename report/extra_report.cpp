@@ -49,12 +49,6 @@ enum : uint32_t {
     DAYS_PER_ERA = 146097, // 400 Gregorian years
 };
 
-static char *put_pair(char *at, uint32_t value)
-{
-    memcpy(at, digit_pairs + 2 * value, 2);
-    return at + 2;
-}
-
 char *put_block_unix_time(char *at, int32_t seconds)
 {
     // The calendar's eras of 400 years, whose years start in March, on days
@@ -71,12 +65,12 @@ char *put_block_unix_time(char *at, int32_t seconds)
     uint32_t day = day_of_year - (153 * month_from_march + 2) / 5 + 1;
     uint32_t month = month_from_march < 10 ? month_from_march + 3 : month_from_march - 9;
     uint32_t year = year_of_era + era * 400 + (month <= 2 ? 1 : 0);
-    at = put_pair(put_pair(at, year / 100), year % 100);
-    at = put_pair(put_char(at, '-'), month);
-    at = put_pair(put_char(at, '-'), day);
-    at = put_pair(put_char(at, ' '), second_of_day / 3600);
-    at = put_pair(put_char(at, ':'), second_of_day / 60 % 60);
-    at = put_pair(put_char(at, ':'), second_of_day % 60);
+    at = put_digit_pair(put_digit_pair(at, year / 100), year % 100);
+    at = put_digit_pair(put_char(at, '-'), month);
+    at = put_digit_pair(put_char(at, '-'), day);
+    at = put_digit_pair(put_char(at, ' '), second_of_day / 3600);
+    at = put_digit_pair(put_char(at, ':'), second_of_day / 60 % 60);
+    at = put_digit_pair(put_char(at, ':'), second_of_day % 60);
     return PUT_LITERAL(at, " UTC");
 }
 

@@ -54,6 +54,13 @@ inline constexpr char digit_pairs[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
+// The two digits of 0 to 99 from the table, in one copy.
+inline char *put_digit_pair(char *at, unsigned value)
+{
+    memcpy(at, digit_pairs + 2 * (size_t)value, 2);
+    return at + 2;
+}
+
 // A magnitude right-aligned in width columns: blanks go in front of the
 // sign, zeros between the sign and the digits.
 inline char *put_decimal(char *at, uint64_t magnitude, int width, char fill, bool negative)
@@ -75,10 +82,10 @@ inline char *put_decimal(char *at, uint64_t magnitude, int width, char fill, boo
     char *end = at + length;
     char *p = end;
     while (magnitude > 0xFFFFFFFFUL) {
-        size_t pair = (size_t)(magnitude % 100);
+        unsigned pair = (unsigned)(magnitude % 100);
         magnitude /= 100;
         p -= 2;
-        memcpy(p, digit_pairs + 2 * pair, 2);
+        put_digit_pair(p, pair);
     }
     // Below 2^32 (every length, and the sizes and offsets of most
     // archives) a division by 100 in 32 bits takes half the instructions.
@@ -88,17 +95,16 @@ inline char *put_decimal(char *at, uint64_t magnitude, int width, char fill, boo
         uint32_t four = rest % 10000;
         rest /= 10000;
         p -= 4;
-        memcpy(p, digit_pairs + 2 * (four / 100), 2);
-        memcpy(p + 2, digit_pairs + 2 * (four % 100), 2);
+        put_digit_pair(put_digit_pair(p, four / 100), four % 100);
     }
     if (rest >= 100) {
         uint32_t pair = rest % 100;
         rest /= 100;
         p -= 2;
-        memcpy(p, digit_pairs + 2 * pair, 2);
+        put_digit_pair(p, pair);
     }
     if (rest >= 10)
-        memcpy(p - 2, digit_pairs + 2 * rest, 2);
+        put_digit_pair(p - 2, rest);
     else
         p[-1] = (char)('0' + rest);
     return end;

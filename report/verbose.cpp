@@ -107,22 +107,17 @@ char *put_report_method_name(char *at, uint16_t method)
 char *put_report_datetime(char *at, uint16_t dos_date, uint16_t dos_time)
 {
     DosDateTime t = dos_date_time(dos_date, dos_time);
-    if (t.day >= 10) {
-        memcpy(at, digit_pairs + 2 * t.day, 2);
-        at += 2;
-    } else {
+    if (t.day >= 10)
+        at = put_digit_pair(at, t.day);
+    else
         *at++ = (char)('0' + t.day);
-    }
     memcpy(at, month_words[t.month], 8);
     memcpy(at + 5, year_texts.text[(dos_date >> 9) & 0x7FU], 4);
     at[9] = ' ';
     // Hours, minutes and seconds are at most 31, 63 and 62.
-    memcpy(at + 10, digit_pairs + 2 * t.hour, 2);
-    at[12] = ':';
-    memcpy(at + 13, digit_pairs + 2 * t.minute, 2);
-    at[15] = ':';
-    memcpy(at + 16, digit_pairs + 2 * t.second, 2);
-    return at + 18;
+    at = put_char(put_digit_pair(at + 10, t.hour), ':');
+    at = put_char(put_digit_pair(at, t.minute), ':');
+    return put_digit_pair(at, t.second);
 }
 
 char *put_report_mode(char *at, uint16_t mode)
