@@ -190,7 +190,7 @@ struct PaddedText {
     uint8_t length;
 };
 template <size_t N>
-constexpr PaddedText padded_text(const char (&literal)[N])
+constexpr PaddedText padded_text(const char (&literal)[N]) noexcept
 {
     static_assert(N - 1 <= PADDED_TEXT_SIZE, "a padded text fits its size");
     PaddedText padded = {};
