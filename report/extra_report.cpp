@@ -40,10 +40,38 @@ static char *put_content_start(char *at)
     return PUT_LITERAL(at, ": ");
 }
 
-// "YYYY-MM-DD HH:MM:SS UTC"; the year of a FILETIME may have five digits.
-static char *put_unix_time(char *at, int32_t seconds)
+enum : uint32_t {
+    SECONDS_PER_DAY = 86400,
+    // Days from 1901-12-13, before the earliest 32-bit Unix time, to
+    // 1970-01-01, and from 0000-03-01 to 1901-12-13.
+    DAYS_BEFORE_1970 = 24856,
+    DAYS_0000_03_01_TO_START = 719468 - DAYS_BEFORE_1970,
+    DAYS_PER_ERA = 146097, // 400 Gregorian years
+};
+
+char *put_block_unix_time(char *at, int32_t seconds)
 {
-    return PUT_LITERAL(put_datetime(at, civil_from_unix_time(seconds), ' '), " UTC");
+    // The calendar's eras of 400 years, whose years start in March, on days
+    // that are never negative here.
+    uint64_t shifted = (uint64_t)((int64_t)seconds + (int64_t)DAYS_BEFORE_1970 * SECONDS_PER_DAY);
+    uint32_t z = (uint32_t)(shifted / SECONDS_PER_DAY) + DAYS_0000_03_01_TO_START;
+    uint32_t second_of_day = (uint32_t)(shifted % SECONDS_PER_DAY);
+    uint32_t era = z / DAYS_PER_ERA;
+    uint32_t day_of_era = z - era * DAYS_PER_ERA;
+    uint32_t year_of_era =
+        (day_of_era - day_of_era / 1460 + day_of_era / 36524 - day_of_era / 146096) / 365;
+    uint32_t day_of_year = day_of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
+    uint32_t month_from_march = (5 * day_of_year + 2) / 153;
+    uint32_t day = day_of_year - (153 * month_from_march + 2) / 5 + 1;
+    uint32_t month = month_from_march < 10 ? month_from_march + 3 : month_from_march - 9;
+    uint32_t year = year_of_era + era * 400 + (month <= 2 ? 1 : 0);
+    at = put_digit_pair(put_digit_pair(at, year / 100), year % 100);
+    at = put_digit_pair(put_char(at, '-'), month);
+    at = put_digit_pair(put_char(at, '-'), day);
+    at = put_digit_pair(put_char(at, ' '), second_of_day / 3600);
+    at = put_digit_pair(put_char(at, ':'), second_of_day / 60 % 60);
+    at = put_digit_pair(put_char(at, ':'), second_of_day % 60);
+    return PUT_LITERAL(at, " UTC");
 }
 
 // "YYYY-MM-DD HH:MM:SS.fffffff UTC", or "none" for a time not set.
@@ -97,19 +125,19 @@ static char *put_timestamp_content(char *at, const ExtraBlock *block, const List
 {
     ExtendedTimestamp stamp;
     decode_extended_timestamp(block->data, block->data_size, &stamp);
-    const struct {
-        const char *label;
-        const BlockUnixTime *time;
-    } times[] = {{"modified ", &stamp.modified},
-                 {"accessed ", &stamp.accessed},
-                 {"created ", &stamp.created}};
-    const char *separator = ": ";
-    for (const auto &t : times) {
-        if (!t.time->present)
+    // Labels of known length, the separator ahead of each included.
+    static const PaddedText first_labels[] = {
+        padded_text(": modified "), padded_text(": accessed "), padded_text(": created ")};
+    static const PaddedText later_labels[] = {
+        padded_text(", modified "), padded_text(", accessed "), padded_text(", created ")};
+    const BlockUnixTime *times[] = {&stamp.modified, &stamp.accessed, &stamp.created};
+    const PaddedText *labels = first_labels;
+    for (size_t i = 0; i < 3; ++i) {
+        if (!times[i]->present)
             continue;
-        at = put_text(put_text(at, separator), t.label);
-        at = put_unix_time(at, t.time->seconds);
-        separator = ", ";
+        at = put_padded(at, labels[i]);
+        at = put_block_unix_time(at, times[i]->seconds);
+        labels = later_labels;
     }
     return at;
 }
@@ -126,9 +154,9 @@ static char *put_unix_original_content(char *at, const ExtraBlock *block, const 
     decode_unix_original(block->data, block->data_size, &unix_block);
     if (!unix_block.accessed.present || !unix_block.modified.present)
         return at;
-    at =
-        put_unix_time(PUT_LITERAL(put_content_start(at), "accessed "), unix_block.accessed.seconds);
-    at = put_unix_time(PUT_LITERAL(at, ", modified "), unix_block.modified.seconds);
+    at = put_block_unix_time(PUT_LITERAL(put_content_start(at), "accessed "),
+                             unix_block.accessed.seconds);
+    at = put_block_unix_time(PUT_LITERAL(at, ", modified "), unix_block.modified.seconds);
     if (unix_block.uid.present && unix_block.gid.present)
         at = put_ids(PUT_LITERAL(at, ", "), unix_block.uid, unix_block.gid);
     return at;
@@ -198,25 +226,25 @@ static char *put_aes_content(char *at, const ExtraBlock *block, const ListContex
 
 struct ListedKind {
     uint16_t id;
-    const char *name;
+    PaddedText name;
     ContentWriter put_content; // nullptr: a kind named, its content not described
 };
 
 static const ListedKind block_kinds[] = {
-    {EXTRA_ZIP64, "ZIP64 extended information", put_zip64_content},
-    {EXTRA_OS2_ATTRIBUTES, "OS/2 extended attributes", put_os2_content},
-    {EXTRA_NTFS, "NTFS times", put_ntfs_content},
-    {EXTRA_EXTENDED_TIMESTAMP, "extended timestamp", put_timestamp_content},
-    {EXTRA_UNIX_ORIGINAL, "Unix (original)", put_unix_original_content},
-    {EXTRA_UNIX_NEW, "Unix UID/GID (new)", put_unix_new_content},
-    {EXTRA_UNIX_IDS, "Unix UID/GID", put_unix_ids_content},
-    {EXTRA_UNICODE_PATH, "Unicode path", put_unicode_path_content},
-    {EXTRA_UNICODE_COMMENT, "Unicode comment", put_unicode_comment_content},
-    {EXTRA_AES, "AES encryption", put_aes_content},
-    {EXTRA_JAR_MARKER, "Java JAR marker", nullptr},
+    {EXTRA_ZIP64, padded_text("ZIP64 extended information"), put_zip64_content},
+    {EXTRA_OS2_ATTRIBUTES, padded_text("OS/2 extended attributes"), put_os2_content},
+    {EXTRA_NTFS, padded_text("NTFS times"), put_ntfs_content},
+    {EXTRA_EXTENDED_TIMESTAMP, padded_text("extended timestamp"), put_timestamp_content},
+    {EXTRA_UNIX_ORIGINAL, padded_text("Unix (original)"), put_unix_original_content},
+    {EXTRA_UNIX_NEW, padded_text("Unix UID/GID (new)"), put_unix_new_content},
+    {EXTRA_UNIX_IDS, padded_text("Unix UID/GID"), put_unix_ids_content},
+    {EXTRA_UNICODE_PATH, padded_text("Unicode path"), put_unicode_path_content},
+    {EXTRA_UNICODE_COMMENT, padded_text("Unicode comment"), put_unicode_comment_content},
+    {EXTRA_AES, padded_text("AES encryption"), put_aes_content},
+    {EXTRA_JAR_MARKER, padded_text("Java JAR marker"), nullptr},
 };
 
-static const ListedKind unknown_kind = {0, "unknown", nullptr};
+static const ListedKind unknown_kind = {0, padded_text("unknown"), nullptr};
 
 static const ListedKind &kind_of(uint16_t id)
 {
@@ -232,7 +260,7 @@ static const ListedKind &kind_of(uint16_t id)
 static char *put_block_start(char *at, const ExtraBlock *block, const ListedKind &kind)
 {
     at = put_hex(PUT_LITERAL(at, "    ID 0x"), block->id, 4, true);
-    at = put_text(PUT_LITERAL(at, ", "), kind.name);
+    at = put_padded(PUT_LITERAL(at, ", "), kind.name);
     return PUT_LITERAL(at, ", ");
 }
 

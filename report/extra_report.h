@@ -16,3 +16,8 @@
 // beyond either.
 void print_extra_block_list(const CentralEntry *entry, const uint8_t *extra, size_t length,
                             const uint8_t *comment, size_t comment_length);
+
+// "YYYY-MM-DD HH:MM:SS UTC" of a 32-bit Unix time, the years 1901 to 2038:
+// exactly the calendar's put_datetime of civil_from_unix_time with a blank
+// between, in 32-bit arithmetic, since most timestamp blocks hold one.
+char *put_block_unix_time(char *at, int32_t seconds);

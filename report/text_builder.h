@@ -54,6 +54,13 @@ inline constexpr char digit_pairs[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
+// The two digits of 0 to 99 from the table, in one copy.
+inline char *put_digit_pair(char *at, unsigned value)
+{
+    memcpy(at, digit_pairs + 2 * (size_t)value, 2);
+    return at + 2;
+}
+
 // A magnitude right-aligned in width columns: blanks go in front of the
 // sign, zeros between the sign and the digits.
 inline char *put_decimal(char *at, uint64_t magnitude, int width, char fill, bool negative)
@@ -74,20 +81,32 @@ inline char *put_decimal(char *at, uint64_t magnitude, int width, char fill, boo
         *at++ = fill;
     char *end = at + length;
     char *p = end;
-    while (magnitude >= 100) {
-        size_t pair = (size_t)(magnitude % 100);
+    while (magnitude > 0xFFFFFFFFUL) {
+        unsigned pair = (unsigned)(magnitude % 100);
         magnitude /= 100;
         p -= 2;
-        p[0] = digit_pairs[2 * pair];
-        p[1] = digit_pairs[2 * pair + 1];
+        put_digit_pair(p, pair);
     }
-    if (magnitude >= 10) {
+    // Below 2^32 (every length, and the sizes and offsets of most
+    // archives) a division by 100 in 32 bits takes half the instructions.
+    // Four digits per division while more than four are left.
+    uint32_t rest = (uint32_t)magnitude;
+    while (rest >= 10000) {
+        uint32_t four = rest % 10000;
+        rest /= 10000;
+        p -= 4;
+        put_digit_pair(put_digit_pair(p, four / 100), four % 100);
+    }
+    if (rest >= 100) {
+        uint32_t pair = rest % 100;
+        rest /= 100;
         p -= 2;
-        p[0] = digit_pairs[2 * magnitude];
-        p[1] = digit_pairs[2 * magnitude + 1];
-    } else {
-        *--p = (char)('0' + magnitude);
+        put_digit_pair(p, pair);
     }
+    if (rest >= 10)
+        put_digit_pair(p - 2, rest);
+    else
+        p[-1] = (char)('0' + rest);
     return end;
 }
 
@@ -125,28 +144,65 @@ inline constexpr HexPairs hex_pairs;
 char *put_hex_digits(char *at, uint64_t value, int digits, bool upper);
 inline char *put_hex(char *at, uint64_t value, int digits, bool upper)
 {
-    // Eight digits of a 32-bit value (CRCs and offsets) and two of a byte
-    // (attributes) are every member's: inline, exactly that many digits.
-    if ((digits == 8 && value <= 0xFFFFFFFFUL) || (digits == 2 && value <= 0xFFUL)) {
+    // Eight digits of a 32-bit value (CRCs and offsets), four of a 16-bit
+    // one (extra-field IDs) and two of a byte (attributes) are every
+    // member's: inline, exactly that many digits.
+    if ((digits == 8 && value <= 0xFFFFFFFFUL) || (digits == 4 && value <= 0xFFFFUL) ||
+        (digits == 2 && value <= 0xFFUL)) {
         const char *pairs = upper ? hex_pairs.upper : hex_pairs.lower;
-        for (int i = digits - 2; i >= 0; i -= 2, value >>= 8) {
-            at[i] = pairs[2 * (value & 0xFF)];
-            at[i + 1] = pairs[2 * (value & 0xFF) + 1];
-        }
+        for (int i = digits - 2; i >= 0; i -= 2, value >>= 8)
+            memcpy(at + i, pairs + 2 * (value & 0xFF), 2);
         return at + digits;
     }
     return put_hex_digits(at, value, digits, upper);
 }
+// "00" to "77", the two octal digits of six bits.
+struct OctalPairs {
+    char digits[128];
+    constexpr OctalPairs() : digits()
+    {
+        for (int value = 0; value < 64; ++value) {
+            digits[2 * value] = (char)('0' + (value >> 3));
+            digits[2 * value + 1] = (char)('0' + (value & 7));
+        }
+    }
+};
+inline constexpr OctalPairs octal_pairs;
+
 char *put_octal_digits(char *at, uint64_t value, int digits);
 inline char *put_octal(char *at, uint64_t value, int digits) // %06o
 {
-    // A 16-bit mode is exactly six octal digits.
+    // A 16-bit mode is exactly six octal digits, two per step.
     if (digits == 6 && value <= 0xFFFFUL) {
-        for (int i = 5; i >= 0; --i, value >>= 3)
-            at[i] = (char)('0' + (value & 7));
+        for (int i = 4; i >= 0; i -= 2, value >>= 6)
+            memcpy(at + i, octal_pairs.digits + 2 * (value & 077), 2);
         return at + 6;
     }
     return put_octal_digits(at, value, digits);
+}
+
+// A short table text stored at a fixed size and copied whole, the bytes
+// behind its end included: a copy of a known size is a few moves, where one
+// of a measured length is a call. The caller's room covers the whole size.
+enum { PADDED_TEXT_SIZE = 32 };
+struct PaddedText {
+    char text[PADDED_TEXT_SIZE];
+    uint8_t length;
+};
+template <size_t N>
+constexpr PaddedText padded_text(const char (&literal)[N]) noexcept
+{
+    static_assert(N - 1 <= PADDED_TEXT_SIZE, "a padded text fits its size");
+    PaddedText padded = {};
+    for (size_t i = 0; i + 1 < N; ++i)
+        padded.text[i] = literal[i];
+    padded.length = (uint8_t)(N - 1);
+    return padded;
+}
+inline char *put_padded(char *at, const PaddedText &padded)
+{
+    memcpy(at, padded.text, PADDED_TEXT_SIZE);
+    return at + padded.length;
 }
 
 // A literal's bytes without the terminating zero.

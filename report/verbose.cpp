@@ -6,11 +6,11 @@
 #include <cstring>
 
 #include "archive/attributes.h"
+#include "archive/calendar.h"
 #include "archive/display_text.h"
 #include "archive/extra_blocks.h"
 #include "archive/field_reader.h"
 #include "archive/format_codes.h"
-#include "archive/format_names.h"
 #include "archive/layout.h"
 #include "archive/member_text.h"
 #include "archive/offsets.h"
@@ -30,54 +30,145 @@ enum {
     NOTE_SIZE = 256,    // the longest note on an extra field
 };
 
-static char *put_table_text(char *at, const TableText &entry)
+static const PaddedText method_names[] = {padded_text("none (stored)"),
+                                          padded_text("shrunk"),
+                                          padded_text("reduced (factor 1)"),
+                                          padded_text("reduced (factor 2)"),
+                                          padded_text("reduced (factor 3)"),
+                                          padded_text("reduced (factor 4)"),
+                                          padded_text("imploded"),
+                                          padded_text("tokenized"),
+                                          padded_text("deflated")};
+static_assert(sizeof method_names / sizeof method_names[0] == METHOD_UNKNOWN,
+              "one name per method below METHOD_UNKNOWN");
+
+// Indexed by the option bits of the flags.
+static const PaddedText deflation_level_names[] = {padded_text("normal"), padded_text("maximum"),
+                                                   padded_text("fastest"),
+                                                   padded_text("undefined")};
+
+// "Jan" to "Dec" between blanks, indexed by the month as stored: months 0
+// and 13 to 15 have no name. Eight bytes are copied, the year then written
+// over the last three.
+static const char month_words[16][8] = {" ??? ", " Jan ", " Feb ", " Mar ", " Apr ", " May ",
+                                        " Jun ", " Jul ", " Aug ", " Sep ", " Oct ", " Nov ",
+                                        " Dec ", " ??? ", " ??? ", " ??? "};
+
+// "-", "d", "c", ... of the file-type nibble, and the eight rwx triplets;
+// each triplet is copied as four bytes, the next one writing over the
+// fourth.
+static const char mode_type_letters[] = "?pc?d?b?-?l?s???";
+static const char mode_triplets[8][4] = {"---", "--x", "-w-", "-wx", "r--", "r-x", "rw-", "rwx"};
+
+// "dd.d": the major and the minor version of 0 to 255.
+struct VersionTexts {
+    char text[256][4];
+    constexpr VersionTexts() : text()
+    {
+        for (unsigned version = 0; version < 256; ++version) {
+            unsigned major = version / 10, at = 0;
+            if (major >= 10)
+                text[version][at++] = (char)('0' + major / 10);
+            text[version][at++] = (char)('0' + major % 10);
+            text[version][at++] = '.';
+            text[version][at] = (char)('0' + version % 10);
+        }
+    }
+};
+static constexpr VersionTexts version_texts;
+
+// "1980" to "2107": the year of an MS-DOS date always has four digits.
+struct YearTexts {
+    char text[128][4];
+    constexpr YearTexts() : text()
+    {
+        for (unsigned offset = 0; offset < 128; ++offset) {
+            unsigned year = 1980 + offset;
+            for (int digit = 3; digit >= 0; --digit, year /= 10)
+                text[offset][digit] = (char)('0' + year % 10);
+        }
+    }
+};
+static constexpr YearTexts year_texts;
+
+char *put_report_version(char *at, uint8_t version)
 {
-    return put_bytes(at, entry.text, entry.length);
+    memcpy(at, version_texts.text[version], 4);
+    return at + (version >= 100 ? 4 : 3);
 }
 
-static char *put_version(char *at, uint8_t version)
+char *put_report_method_name(char *at, uint16_t method)
 {
-    at = put_unsigned(at, version / 10U, 0, ' ');
-    at = put_char(at, '.');
-    return put_unsigned(at, version % 10U, 0, ' ');
+    if (method < METHOD_UNKNOWN)
+        return put_padded(at, method_names[method]);
+    return put_method_report_name(at, method);
 }
 
+char *put_report_datetime(char *at, uint16_t dos_date, uint16_t dos_time)
+{
+    DosDateTime t = dos_date_time(dos_date, dos_time);
+    if (t.day >= 10)
+        at = put_digit_pair(at, t.day);
+    else
+        *at++ = (char)('0' + t.day);
+    memcpy(at, month_words[t.month], 8);
+    memcpy(at + 5, year_texts.text[(dos_date >> 9) & 0x7FU], 4);
+    at[9] = ' ';
+    // Hours, minutes and seconds are at most 31, 63 and 62.
+    at = put_char(put_digit_pair(at + 10, t.hour), ':');
+    at = put_char(put_digit_pair(at, t.minute), ':');
+    return put_digit_pair(at, t.second);
+}
+
+char *put_report_mode(char *at, uint16_t mode)
+{
+    if (mode & (UNIX_SET_UID | UNIX_SET_GID | UNIX_STICKY)) {
+        // Few members have these bits, which change the execute letters.
+        char text[MODE_STRING_SIZE];
+        unix_mode_string(mode, text);
+        return put_bytes(at, text, MODE_STRING_SIZE - 1);
+    }
+    at[0] = mode_type_letters[(mode & UNIX_TYPE_MASK) >> UNIX_TYPE_SHIFT];
+    memcpy(at + 1, mode_triplets[(mode >> 6) & 7], 4);
+    memcpy(at + 4, mode_triplets[(mode >> 3) & 7], 4);
+    memcpy(at + 7, mode_triplets[mode & 7], 4);
+    return at + 10;
+}
+
+// The method line and the line of its options, each ended.
 static char *put_method_lines(char *at, const CentralEntryHeader *header)
 {
-    int index = method_index(header->method);
     at = PUT_LITERAL(at, "  compression method:                               ");
-    at = put_char(put_method_report_name(at, header->method), '\n');
-    if (index == METHOD_IMPLODED) {
+    at = put_char(put_report_method_name(at, header->method), '\n');
+    if (header->method == METHOD_IMPLODED) {
         at = PUT_LITERAL(at, "  size of sliding dictionary (implosion):           ");
         at = put_char(at, header->flags & FLAG_IMPLODE_8K_DICTIONARY ? '8' : '4');
         at = PUT_LITERAL(at, "K\n");
         at = PUT_LITERAL(at, "  number of Shannon-Fano trees (implosion):         ");
         at = put_char(at, header->flags & FLAG_IMPLODE_THREE_TREES ? '3' : '2');
         at = put_char(at, '\n');
-    } else if (index == METHOD_DEFLATED) {
+    } else if (header->method == METHOD_DEFLATED) {
         at = PUT_LITERAL(at, "  compression sub-type (deflation):                 ");
-        at = put_text(at, deflation_level_name(header->flags));
+        at = put_padded(at, deflation_level_names[method_option_bits(header->flags)]);
         at = put_char(at, '\n');
     }
     return at;
 }
 
+// Each line of the central report ends with a line feed; a label starts
+// with the one of the line before, saving a store per line.
 static char *put_origin_lines(char *at, const CentralEntryHeader *header, const char *name)
 {
     at = PUT_LITERAL(at, "  ");
     at = put_name(at, name, REPORT_SIZE);
-    at = PUT_LITERAL(at, "\n\n");
-    at = PUT_LITERAL(at, "  host operating system (created on):               ");
-    at = put_table_text(at, host_name_text(header->made_by[1]));
-    at = put_char(at, '\n');
-    at = PUT_LITERAL(at, "  version of encoding software:                     ");
-    at = put_version(at, header->made_by[0]);
-    at = put_char(at, '\n');
-    at = PUT_LITERAL(at, "  minimum operating system compatibility required:  ");
-    at = put_table_text(at, host_name_text(header->needed[1]));
-    at = put_char(at, '\n');
-    at = PUT_LITERAL(at, "  minimum software version required to extract:     ");
-    at = put_version(at, header->needed[0]);
+    at = PUT_LITERAL(at, "\n\n  host operating system (created on):               ");
+    at = put_padded(at, host_name_padded(header->made_by[1]));
+    at = PUT_LITERAL(at, "\n  version of encoding software:                     ");
+    at = put_report_version(at, header->made_by[0]);
+    at = PUT_LITERAL(at, "\n  minimum operating system compatibility required:  ");
+    at = put_padded(at, host_name_padded(header->needed[1]));
+    at = PUT_LITERAL(at, "\n  minimum software version required to extract:     ");
+    at = put_report_version(at, header->needed[0]);
     at = put_char(at, '\n');
     return put_method_lines(at, header);
 }
@@ -85,29 +176,23 @@ static char *put_origin_lines(char *at, const CentralEntryHeader *header, const 
 static char *put_storage_lines(char *at, const CentralEntry *entry)
 {
     const CentralEntryHeader *header = &entry->header;
-    at = PUT_LITERAL(at, "  file security status:                             ");
     if (header->flags & FLAG_ENCRYPTED)
-        at = PUT_LITERAL(at, "encrypted\n");
+        at = PUT_LITERAL(at, "  file security status:                             encrypted\n");
     else
-        at = PUT_LITERAL(at, "not encrypted\n");
-    at = PUT_LITERAL(at, "  extended local header:                            ");
+        at = PUT_LITERAL(at, "  file security status:                             not encrypted\n");
     if (header->flags & FLAG_DATA_DESCRIPTOR)
-        at = PUT_LITERAL(at, "yes\n");
+        at = PUT_LITERAL(at, "  extended local header:                            yes\n");
     else
-        at = PUT_LITERAL(at, "no\n");
+        at = PUT_LITERAL(at, "  extended local header:                            no\n");
     at = PUT_LITERAL(at, "  file last modified on:                            ");
-    at = put_entry_datetime(at, header->dos_date, header->dos_time, DATE_VERBOSE);
-    at = put_char(at, '\n');
-    at = PUT_LITERAL(at, "  32-bit CRC value (hex):                           ");
+    at = put_report_datetime(at, header->dos_date, header->dos_time);
+    at = PUT_LITERAL(at, "\n  32-bit CRC value (hex):                           ");
     at = put_hex(at, as_uint32(header->crc), 8, false);
-    at = put_char(at, '\n');
-    at = PUT_LITERAL(at, "  compressed size:                                  ");
+    at = PUT_LITERAL(at, "\n  compressed size:                                  ");
     at = put_unsigned(at, entry->packed_size, 0, ' ');
-    at = PUT_LITERAL(at, " bytes\n");
-    at = PUT_LITERAL(at, "  uncompressed size:                                ");
+    at = PUT_LITERAL(at, " bytes\n  uncompressed size:                                ");
     at = put_unsigned(at, entry->unpacked_size, 0, ' ');
-    at = PUT_LITERAL(at, " bytes\n");
-    return at;
+    return PUT_LITERAL(at, " bytes\n");
 }
 
 static char *put_field_length_lines(char *at, const CentralEntry *entry)
@@ -115,23 +200,15 @@ static char *put_field_length_lines(char *at, const CentralEntry *entry)
     const CentralEntryHeader *header = &entry->header;
     at = PUT_LITERAL(at, "  length of filename:                               ");
     at = put_unsigned(at, header->name_length, 0, ' ');
-    at = PUT_LITERAL(at, " characters\n");
-    at = PUT_LITERAL(at, "  length of extra field:                            ");
+    at = PUT_LITERAL(at, " characters\n  length of extra field:                            ");
     at = put_unsigned(at, header->extra_length, 0, ' ');
-    at = PUT_LITERAL(at, " bytes\n");
-    at = PUT_LITERAL(at, "  length of file comment:                           ");
+    at = PUT_LITERAL(at, " bytes\n  length of file comment:                           ");
     at = put_unsigned(at, header->comment_length, 0, ' ');
-    at = PUT_LITERAL(at, " characters\n");
-    at = PUT_LITERAL(at, "  disk number on which file begins:                 ");
-    at = PUT_LITERAL(at, "disk ");
+    at = PUT_LITERAL(at, " characters\n  disk number on which file begins:                 disk ");
     at = put_unsigned(at, entry->first_disk, 0, ' ');
-    at = put_char(at, '\n');
-    at = PUT_LITERAL(at, "  apparent file type:                               ");
     if (header->internal_attributes & 1)
-        at = PUT_LITERAL(at, "text\n");
-    else
-        at = PUT_LITERAL(at, "binary\n");
-    return at;
+        return PUT_LITERAL(at, "\n  apparent file type:                               text\n");
+    return PUT_LITERAL(at, "\n  apparent file type:                               binary\n");
 }
 
 // Four groups, the first repeated, unlike the one-line form.
@@ -156,20 +233,18 @@ static char *put_vms_attribute_line(char *at, uint16_t mode)
 static char *put_host_attribute_line(char *at, const CentralEntryHeader *header)
 {
     uint16_t mode = external_mode((uint32_t)header->external_attributes);
-    int host = host_index(header->made_by[1]);
+    // Unfolded: host_index keeps the numbers of these three hosts as they are.
+    int host = header->made_by[1];
     if (has_dos_attributes_only(host))
         return at;
     if (host == HOST_VMS)
         return put_vms_attribute_line(at, mode);
-    char text[MODE_STRING_SIZE];
-    unix_mode_string(mode, text);
     at = PUT_LITERAL(at, "  Unix file attributes (");
     at = put_octal(at, mode, 6);
     at = PUT_LITERAL(at, " octal):              ");
-    at = put_bytes(at, text, MODE_STRING_SIZE - 1);
+    at = put_report_mode(at, mode);
     return put_char(at, '\n');
 }
-
 static char *put_dos_attribute_line(char *at, const CentralEntryHeader *header)
 {
     unsigned a = (uint8_t)header->external_attributes;
@@ -312,6 +387,10 @@ int print_entry_report(ArchiveInput *in, const CentralEntry *entry)
     // be read are committed first, so they come before anything it prints.
     CommentHeld comment = {false, RESULT_OK};
     if (header->extra_length == 0) {
+        if (header->comment_length == 0) {
+            out_commit(PUT_LITERAL(at, "\n  There is no file comment.\n"));
+            return RESULT_OK;
+        }
         at = put_char(at, '\n');
     } else {
         out_commit(at);
@@ -456,10 +535,10 @@ static void print_local_report(const LocalMember *member)
     header.flags = member->flags;
     header.method = member->method;
     at = put_label(at, "minimum operating system compatibility required");
-    at = put_table_text(at, host_name_text(header.needed[1]));
+    at = put_padded(at, host_name_padded(header.needed[1]));
     at = put_char(at, '\n');
     at = put_label(at, "minimum software version required to extract");
-    at = put_version(at, header.needed[0]);
+    at = put_report_version(at, header.needed[0]);
     at = put_char(at, '\n');
     at = put_label(at, "general purpose bit flags");
     at = put_hex(PUT_LITERAL(at, "0x"), member->flags, 4, false);

@@ -6,8 +6,10 @@
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -67,6 +69,27 @@ TEST(TextBuilder, UnsignedMatchesPrintf)
     }
 }
 
+// The digits go in steps of four, two and one: every value below a
+// million, and both sides of each power of ten and of 2^32.
+TEST(TextBuilder, UnsignedMatchesPrintfAtEveryStep)
+{
+    std::vector<uint64_t> values;
+    for (uint64_t value = 0; value < 1000000; ++value)
+        values.push_back(value);
+    for (uint64_t power = 10; power <= 1000000000000000000UL; power *= 10) {
+        values.push_back(power - 1);
+        values.push_back(power);
+        values.push_back(power + 1);
+    }
+    for (uint64_t value : {4294967294UL, 4294967295UL, 4294967296UL, 4294967297UL, 42949672950UL})
+        values.push_back(value);
+    for (uint64_t value : values) {
+        char expected[32], text[32];
+        snprintf(expected, sizeof expected, "%" PRIu64, value);
+        ASSERT_EQ(built(put_unsigned(text, value, 0, ' '), text), expected) << value;
+    }
+}
+
 TEST(TextBuilder, SignedMatchesPrintf)
 {
     for (int width : {0, 3, 9, 25}) {
@@ -83,7 +106,7 @@ TEST(TextBuilder, SignedMatchesPrintf)
 TEST(TextBuilder, HexAndOctalMatchPrintf)
 {
     for (uint64_t value : unsigned_values) {
-        for (int digits : {2, 6, 8}) {
+        for (int digits : {2, 4, 6, 8}) {
             char expected[64];
             char text[64];
             snprintf(expected, sizeof expected, "%.*" PRIX64, digits, value);
@@ -106,6 +129,21 @@ TEST(TextBuilder, TwoDigitsMatchPrintf)
         snprintf(expected, sizeof expected, "%02u", value);
         char text[8];
         EXPECT_EQ(built(put_two_digits(text, value), text), expected) << value;
+    }
+}
+
+// A padded text copies its whole size and goes on behind its own length.
+TEST(TextBuilder, PaddedTextEndsAtItsLength)
+{
+    static constexpr PaddedText texts[] = {padded_text(""), padded_text("Unix"),
+                                           padded_text("exactly thirty-two bytes of text")};
+    const char *expected[] = {"", "Unix", "exactly thirty-two bytes of text"};
+    for (size_t i = 0; i < sizeof texts / sizeof texts[0]; ++i) {
+        char text[PADDED_TEXT_SIZE + 8];
+        memset(text, '#', sizeof text);
+        char *end = put_padded(text, texts[i]);
+        EXPECT_EQ(built(end, text), expected[i]) << i;
+        EXPECT_EQ(text[PADDED_TEXT_SIZE], '#') << "nothing written past the size, " << i;
     }
 }
 

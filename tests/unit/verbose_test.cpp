@@ -1,5 +1,6 @@
 // Unit tests of the verbose report of a member whose extra field cannot be
-// loaded, and of where each listing reports such a field.
+// loaded, of where each listing reports such a field, and of the report's
+// values built from tables.
 #include "report/verbose.h"
 
 #include <cstdint>
@@ -10,10 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "archive/attributes.h"
 #include "archive/field_reader.h"
 #include "archive/result.h"
 #include "cli/entry.h"
 #include "platform/platform.h"
+#include "report/datetime.h"
+#include "report/method_text.h"
 #include "test_support.h"
 
 // A central directory of two OS/2 HPFS members, each with an extra field,
@@ -266,4 +270,88 @@ TEST(ExtraFieldLimit, ARefusedFieldIsReportedWhereItIsNeeded)
     remove(path.c_str());
     if (saved_option_words != nullptr)
         setenv("ARCSIFT", option_words.c_str(), 1);
+}
+
+static std::string text_between(const char *start, const char *end)
+{
+    return std::string(start, (size_t)(end - start));
+}
+
+// The report's values from tables, some rows written out.
+TEST(ReportValues, TableBuildersGiveTheReportsText)
+{
+    char text[64];
+    const struct {
+        uint8_t version;
+        const char *expected;
+    } versions[] = {{0, "0.0"},  {20, "2.0"},   {63, "6.3"},
+                    {99, "9.9"}, {100, "10.0"}, {255, "25.5"}};
+    for (const auto &c : versions)
+        EXPECT_EQ(text_between(text, put_report_version(text, c.version)), c.expected)
+            << "version " << (unsigned)c.version;
+    const struct {
+        uint16_t method;
+        const char *expected;
+    } methods[] = {{0, "none (stored)"}, {8, "deflated"},           {9, "deflated (Deflate64)"},
+                   {12, "bzip2"},        {2, "reduced (factor 1)"}, {65535, "unknown (65535)"}};
+    for (const auto &c : methods)
+        EXPECT_EQ(text_between(text, put_report_method_name(text, c.method)), c.expected)
+            << "method " << c.method;
+    const struct {
+        uint16_t date, time;
+        const char *expected;
+    } moments[] = {{0x1905, 0x7068, "5 Aug 1992 14:03:16"},
+                   {0xFF9F, 0xBF7D, "31 Dec 2107 23:59:58"},
+                   {0x0000, 0x0000, "0 ??? 1980 00:00:00"},
+                   {0xFFFF, 0xFFFF, "31 ??? 2107 31:63:62"}};
+    for (const auto &c : moments)
+        EXPECT_EQ(text_between(text, put_report_datetime(text, c.date, c.time)), c.expected)
+            << c.expected;
+    const struct {
+        uint16_t mode;
+        const char *expected;
+    } modes[] = {{0100644, "-rw-r--r--"}, {040755, "drwxr-xr-x"},  {0120777, "lrwxrwxrwx"},
+                 {0104755, "-rwsr-xr-x"}, {0102644, "-rw-r-lr--"}, {041777, "drwxrwxrwt"},
+                 {0000000, "?---------"}, {0170000, "?---------"}};
+    for (const auto &c : modes)
+        EXPECT_EQ(text_between(text, put_report_mode(text, c.mode)), c.expected) << c.expected;
+}
+
+// Each table builder gives exactly what the general builder beside it
+// gives, for every value it takes: every version, method and mode, every
+// date at three times and every time on three dates.
+TEST(ReportValues, TableBuildersMatchTheGeneralOnesForEveryValue)
+{
+    char fast[64], general[64];
+    for (unsigned version = 0; version < 256; ++version) {
+        snprintf(general, sizeof general, "%u.%u", version / 10, version % 10);
+        ASSERT_EQ(text_between(fast, put_report_version(fast, (uint8_t)version)), general)
+            << "version " << version;
+    }
+    for (unsigned method = 0; method <= 0xFFFF; ++method) {
+        char *end = put_report_method_name(fast, (uint16_t)method);
+        ASSERT_EQ(text_between(fast, end),
+                  text_between(general, put_method_report_name(general, (uint16_t)method)))
+            << "method " << method;
+    }
+    for (unsigned mode = 0; mode <= 0xFFFF; ++mode) {
+        unix_mode_string((uint16_t)mode, general);
+        ASSERT_EQ(text_between(fast, put_report_mode(fast, (uint16_t)mode)), general)
+            << "mode " << mode;
+    }
+    const uint16_t some_dates[] = {0x0000, 0x1905, 0xFFFF};
+    const uint16_t some_times[] = {0x0000, 0x7068, 0xFFFF};
+    for (unsigned field = 0; field <= 0xFFFF; ++field) {
+        for (int i = 0; i < 3; ++i) {
+            const uint16_t pairs[2][2] = {{(uint16_t)field, some_times[i]},
+                                          {some_dates[i], (uint16_t)field}};
+            for (const auto &pair : pairs) {
+                char *end = put_report_datetime(fast, pair[0], pair[1]);
+                ASSERT_EQ(text_between(fast, end),
+                          text_between(general,
+                                       put_entry_datetime(general, pair[0], pair[1], DATE_VERBOSE)))
+                    << "date " << pair[0] << ", time " << pair[1];
+            }
+        }
+    }
 }
