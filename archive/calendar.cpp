@@ -9,23 +9,18 @@ enum : int64_t {
     TICKS_PER_SECOND = 10000000,
     DAYS_1601_TO_1970 = 134774,
     DAYS_0000_03_01_TO_1970 = 719468, // from the start of a March-based year 0
-    DAYS_PER_ERA = 146097,            // 400 Gregorian years
 };
 
-// The date of a day counted from 1970-01-01 (negative before), on eras of
-// 400 years whose years start in March, so that the leap day ends a year.
+// The date of a day counted from 1970-01-01 (negative before): its era
+// counted down for a day before 0000-03-01.
 static void set_civil_date(int64_t days, CivilTime *time)
 {
     int64_t z = days + DAYS_0000_03_01_TO_1970;
     int64_t era = (z >= 0 ? z : z - (DAYS_PER_ERA - 1)) / DAYS_PER_ERA;
-    int64_t day_of_era = z - era * DAYS_PER_ERA;
-    int64_t year_of_era =
-        (day_of_era - day_of_era / 1460 + day_of_era / 36524 - day_of_era / 146096) / 365;
-    int64_t day_of_year = day_of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
-    int64_t month_from_march = (5 * day_of_year + 2) / 153;
-    time->day = (unsigned)(day_of_year - (153 * month_from_march + 2) / 5 + 1);
-    time->month = (unsigned)(month_from_march < 10 ? month_from_march + 3 : month_from_march - 9);
-    time->year = year_of_era + era * 400 + (time->month <= 2 ? 1 : 0);
+    EraDate<int64_t> date = date_in_era<int64_t>(era, z - era * DAYS_PER_ERA);
+    time->year = date.year;
+    time->month = (unsigned)date.month;
+    time->day = (unsigned)date.day;
 }
 
 static void set_clock(int64_t second_of_day, CivilTime *time)

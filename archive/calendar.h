@@ -15,6 +15,29 @@ struct CivilTime {
     uint32_t ticks; // 100-ns intervals into the second, 0 to 9,999,999
 };
 
+// The date of a day within an era of 400 Gregorian years whose years start
+// in March, so the leap day ends a year: day_of_era 0 is March 1st of the
+// era's first year. The one rule for every width of day count (Int: a
+// signed or unsigned type wide enough for the year).
+template <typename Int>
+struct EraDate {
+    Int year;
+    Int month; // 1 to 12
+    Int day;   // 1 to 31
+};
+template <typename Int>
+inline EraDate<Int> date_in_era(Int era, Int day_of_era)
+{
+    Int year_of_era =
+        (day_of_era - day_of_era / 1460 + day_of_era / 36524 - day_of_era / 146096) / 365;
+    Int day_of_year = day_of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
+    Int month_from_march = (5 * day_of_year + 2) / 153;
+    Int day = day_of_year - (153 * month_from_march + 2) / 5 + 1;
+    Int month = month_from_march < 10 ? month_from_march + 3 : month_from_march - 9;
+    return {year_of_era + era * 400 + (month <= 2 ? Int(1) : Int(0)), month, day};
+}
+enum : uint32_t { DAYS_PER_ERA = 146097 }; // 400 Gregorian years
+
 // The moment a FILETIME stands for (100-ns intervals since 1601-01-01 UTC):
 // 0 is 1601-01-01 00:00:00, the largest value falls in the year 60056.
 CivilTime civil_from_filetime(uint64_t filetime);

@@ -46,25 +46,18 @@ enum : uint32_t {
     // 1970-01-01, and from 0000-03-01 to 1901-12-13.
     DAYS_BEFORE_1970 = 24856,
     DAYS_0000_03_01_TO_START = 719468 - DAYS_BEFORE_1970,
-    DAYS_PER_ERA = 146097, // 400 Gregorian years
 };
 
 char *put_block_unix_time(char *at, int32_t seconds)
 {
-    // The calendar's eras of 400 years, whose years start in March, on days
-    // that are never negative here.
+    // The calendar's eras of 400 years in 32 bits: the days counted here
+    // are never negative.
     uint64_t shifted = (uint64_t)((int64_t)seconds + (int64_t)DAYS_BEFORE_1970 * SECONDS_PER_DAY);
     uint32_t z = (uint32_t)(shifted / SECONDS_PER_DAY) + DAYS_0000_03_01_TO_START;
     uint32_t second_of_day = (uint32_t)(shifted % SECONDS_PER_DAY);
     uint32_t era = z / DAYS_PER_ERA;
-    uint32_t day_of_era = z - era * DAYS_PER_ERA;
-    uint32_t year_of_era =
-        (day_of_era - day_of_era / 1460 + day_of_era / 36524 - day_of_era / 146096) / 365;
-    uint32_t day_of_year = day_of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
-    uint32_t month_from_march = (5 * day_of_year + 2) / 153;
-    uint32_t day = day_of_year - (153 * month_from_march + 2) / 5 + 1;
-    uint32_t month = month_from_march < 10 ? month_from_march + 3 : month_from_march - 9;
-    uint32_t year = year_of_era + era * 400 + (month <= 2 ? 1 : 0);
+    EraDate<uint32_t> date = date_in_era<uint32_t>(era, z - era * DAYS_PER_ERA);
+    uint32_t year = date.year, month = date.month, day = date.day;
     at = put_digit_pair(put_digit_pair(at, year / 100), year % 100);
     at = put_digit_pair(put_char(at, '-'), month);
     at = put_digit_pair(put_char(at, '-'), day);
