@@ -12,17 +12,15 @@ static char permission_triplet_end(bool execute, bool special, char both, char s
     return special ? special_only : '-';
 }
 
-// The eight rwx triplets: three copies for the nine letters, where each
-// letter took a test; set-user-ID, set-group-ID and sticky, which few
-// members have, then change the execute letters.
-static const char rwx_triplets[8][4] = {"---", "--x", "-w-", "-wx", "r--", "r-x", "rw-", "rwx"};
+// Three triplet copies for the nine letters, where each letter took a
+// test; set-user-ID, set-group-ID and sticky, which few members have, then
+// change the execute letters.
+const char unix_type_letters[] = "?pc?d?b?-?l?s???";
+const char rwx_triplets[8][4] = {"---", "--x", "-w-", "-wx", "r--", "r-x", "rw-", "rwx"};
 
 void unix_mode_string(uint16_t mode, char text[MODE_STRING_SIZE])
 {
-    // Indexed by the file-type nibble: FIFO, character device, directory,
-    // block device, regular file, symbolic link, socket.
-    static const char type_letters[] = "?pc?d?b?-?l?s???";
-    text[0] = type_letters[(mode & UNIX_TYPE_MASK) >> UNIX_TYPE_SHIFT];
+    text[0] = unix_type_letters[(mode & UNIX_TYPE_MASK) >> UNIX_TYPE_SHIFT];
     memcpy(text + 1, rwx_triplets[(mode >> 6) & 7], 3);
     memcpy(text + 4, rwx_triplets[(mode >> 3) & 7], 3);
     memcpy(text + 7, rwx_triplets[mode & 7], 3);

@@ -15,6 +15,12 @@ inline uint16_t external_mode(uint32_t external_attributes)
     return (uint16_t)(external_attributes >> 16);
 }
 
+// The letter of each file-type nibble (FIFO, character device, directory,
+// block device, regular file, symbolic link, socket; '?' for the others),
+// and the eight rwx triplets, each with a zero behind it.
+extern const char unix_type_letters[];
+extern const char rwx_triplets[8][4];
+
 // The ten characters of "ls -l" for a Unix mode, terminated.
 void unix_mode_string(uint16_t mode, char text[MODE_STRING_SIZE]);
 

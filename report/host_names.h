@@ -1,23 +1,10 @@
 // report/host_names.h: the names of the host systems, as the verbose
 // report spells them.
 #pragma once
-#include <cstddef>
 #include <cstdint>
 
 #include "archive/format_codes.h"
 #include "report/text_builder.h"
-
-// A table text with its length, so that none is measured per member.
-struct TableText {
-    const char *text;
-    size_t length;
-};
-
-// A table text from a literal.
-#define TABLE_TEXT(literal)                                                                        \
-    {                                                                                              \
-        (literal), sizeof(literal) - 1                                                             \
-    }
 
 // One name per named host, then "unknown"; each padded with zeros, so
 // that its text is also terminated.

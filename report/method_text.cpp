@@ -7,21 +7,21 @@
 #include "report/host_names.h"
 #include "report/text_builder.h"
 
-static const TableText method_names[] = {TABLE_TEXT("none (stored)"),
-                                         TABLE_TEXT("shrunk"),
-                                         TABLE_TEXT("reduced (factor 1)"),
-                                         TABLE_TEXT("reduced (factor 2)"),
-                                         TABLE_TEXT("reduced (factor 3)"),
-                                         TABLE_TEXT("reduced (factor 4)"),
-                                         TABLE_TEXT("imploded"),
-                                         TABLE_TEXT("tokenized"),
-                                         TABLE_TEXT("deflated")};
+const PaddedText method_report_names[METHOD_UNKNOWN] = {padded_text("none (stored)"),
+                                                        padded_text("shrunk"),
+                                                        padded_text("reduced (factor 1)"),
+                                                        padded_text("reduced (factor 2)"),
+                                                        padded_text("reduced (factor 3)"),
+                                                        padded_text("reduced (factor 4)"),
+                                                        padded_text("imploded"),
+                                                        padded_text("tokenized"),
+                                                        padded_text("deflated")};
 
 char *put_method_report_name(char *at, uint16_t method)
 {
     int index = method_index(method);
     if (index != METHOD_UNKNOWN)
-        return put_bytes(at, method_names[index].text, method_names[index].length);
+        return put_bytes(at, method_report_names[index].text, method_report_names[index].length);
     const char *modern_name = method_report_name(method);
     if (modern_name != nullptr)
         return put_text(at, modern_name);

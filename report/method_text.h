@@ -4,6 +4,12 @@
 #pragma once
 #include <cstdint>
 
+#include "archive/format_codes.h"
+#include "report/text_builder.h"
+
+// The names of methods 0 to 8, by method number.
+extern const PaddedText method_report_names[METHOD_UNKNOWN];
+
 // Appends "none (stored)", "deflated", "bzip2", ..., or "unknown (%d)";
 // at most 32 bytes.
 char *put_method_report_name(char *at, uint16_t method);

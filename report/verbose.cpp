@@ -30,18 +30,6 @@ enum {
     NOTE_SIZE = 256,    // the longest note on an extra field
 };
 
-static const PaddedText method_names[] = {padded_text("none (stored)"),
-                                          padded_text("shrunk"),
-                                          padded_text("reduced (factor 1)"),
-                                          padded_text("reduced (factor 2)"),
-                                          padded_text("reduced (factor 3)"),
-                                          padded_text("reduced (factor 4)"),
-                                          padded_text("imploded"),
-                                          padded_text("tokenized"),
-                                          padded_text("deflated")};
-static_assert(sizeof method_names / sizeof method_names[0] == METHOD_UNKNOWN,
-              "one name per method below METHOD_UNKNOWN");
-
 // Indexed by the option bits of the flags.
 static const PaddedText deflation_level_names[] = {padded_text("normal"), padded_text("maximum"),
                                                    padded_text("fastest"),
@@ -53,12 +41,6 @@ static const PaddedText deflation_level_names[] = {padded_text("normal"), padded
 static const char month_words[16][8] = {" ??? ", " Jan ", " Feb ", " Mar ", " Apr ", " May ",
                                         " Jun ", " Jul ", " Aug ", " Sep ", " Oct ", " Nov ",
                                         " Dec ", " ??? ", " ??? ", " ??? "};
-
-// "-", "d", "c", ... of the file-type nibble, and the eight rwx triplets;
-// each triplet is copied as four bytes, the next one writing over the
-// fourth.
-static const char mode_type_letters[] = "?pc?d?b?-?l?s???";
-static const char mode_triplets[8][4] = {"---", "--x", "-w-", "-wx", "r--", "r-x", "rw-", "rwx"};
 
 // "dd.d": the major and the minor version of 0 to 255.
 struct VersionTexts {
@@ -100,7 +82,7 @@ char *put_report_version(char *at, uint8_t version)
 char *put_report_method_name(char *at, uint16_t method)
 {
     if (method < METHOD_UNKNOWN)
-        return put_padded(at, method_names[method]);
+        return put_padded(at, method_report_names[method]);
     return put_method_report_name(at, method);
 }
 
@@ -128,10 +110,12 @@ char *put_report_mode(char *at, uint16_t mode)
         unix_mode_string(mode, text);
         return put_bytes(at, text, MODE_STRING_SIZE - 1);
     }
-    at[0] = mode_type_letters[(mode & UNIX_TYPE_MASK) >> UNIX_TYPE_SHIFT];
-    memcpy(at + 1, mode_triplets[(mode >> 6) & 7], 4);
-    memcpy(at + 4, mode_triplets[(mode >> 3) & 7], 4);
-    memcpy(at + 7, mode_triplets[mode & 7], 4);
+    // Each triplet is copied as four bytes, the next one writing over the
+    // fourth.
+    at[0] = unix_type_letters[(mode & UNIX_TYPE_MASK) >> UNIX_TYPE_SHIFT];
+    memcpy(at + 1, rwx_triplets[(mode >> 6) & 7], 4);
+    memcpy(at + 4, rwx_triplets[(mode >> 3) & 7], 4);
+    memcpy(at + 7, rwx_triplets[mode & 7], 4);
     return at + 10;
 }
 
