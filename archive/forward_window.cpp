@@ -53,15 +53,16 @@ const uint8_t *view_bytes(ForwardWindow *window, int64_t position, size_t count,
         count = (size_t)left;
     if (!holds(window, position, count)) {
         int64_t next = window->start + (int64_t)window->loaded;
-        bool follows = window->loaded > 0 && position >= next &&
-                       (uint64_t)(position - next) + count <= FORWARD_WINDOW_SIZE;
-        // Views close together are small members one after the other.
-        bool close =
-            window->loaded > 0 && position >= window->start && position - next < DIRECT_READ_GAP;
-        if (window->direct)
+        if (window->direct) {
+            // Views close together are small members one after the other.
+            bool close = window->loaded > 0 && position >= window->start &&
+                         position - next < DIRECT_READ_GAP;
             load_view(window, position, count, close ? DIRECT_READ_RUN : DIRECT_READ_LEAST);
-        else
+        } else {
+            bool follows = window->loaded > 0 && position >= next &&
+                           (uint64_t)(position - next) + count <= FORWARD_WINDOW_SIZE;
             load_window(window, follows ? next : position);
+        }
         if (!holds(window, position, count)) {
             // A read cut short: what it delivered, if any of it is wanted.
             if (position < window->start || (uint64_t)(position - window->start) >= window->loaded)
