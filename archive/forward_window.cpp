@@ -15,6 +15,8 @@ void attach_window(ForwardWindow *window, FILE *handle, int64_t file_size, uint8
     window->start = 0;
     window->loaded = 0;
     window->direct = platform_reads_directly(handle, file_size);
+    window->advised_start = 0;
+    window->advised_end = 0;
 }
 
 static bool holds(const ForwardWindow *window, int64_t position, size_t count)
@@ -39,6 +41,11 @@ static void load_view(ForwardWindow *window, int64_t position, size_t count, siz
     size_t wanted = count > least ? count : least;
     if ((uint64_t)left < wanted)
         wanted = (size_t)left;
+    if (position < window->advised_start || position + (int64_t)wanted > window->advised_end) {
+        platform_advise_reading(window->handle, position, DIRECT_READ_ADVICE);
+        window->advised_start = position;
+        window->advised_end = position + DIRECT_READ_ADVICE;
+    }
     window->start = position;
     window->loaded = platform_read_direct(window->handle, position, window->buffer, wanted);
 }

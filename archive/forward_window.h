@@ -26,15 +26,20 @@ enum {
     // bytes, so that it holds many headers.
     DIRECT_READ_GAP = 512,
     DIRECT_READ_RUN = 8192,
+    // Short reads alone leave a cold file to a seek each: the system is
+    // told to read this much ahead of them, each time they pass its end.
+    DIRECT_READ_ADVICE = 8 * 1024 * 1024,
 };
 
 struct ForwardWindow {
     FILE *handle;
     int64_t file_size;
-    uint8_t *buffer; // FORWARD_WINDOW_SIZE bytes
-    int64_t start;   // file position of buffer[0]
-    size_t loaded;   // bytes held from start on
-    bool direct;     // loads are short reads of the file itself
+    uint8_t *buffer;       // FORWARD_WINDOW_SIZE bytes
+    int64_t start;         // file position of buffer[0]
+    size_t loaded;         // bytes held from start on
+    bool direct;           // loads are short reads of the file itself
+    int64_t advised_start; // the bytes the system was told are read soon
+    int64_t advised_end;
 };
 
 // Points window at the open file; the buffer is its own (allocated by the

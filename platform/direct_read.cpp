@@ -2,6 +2,7 @@
 #include "platform/direct_read.h"
 
 #include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -35,4 +36,9 @@ size_t platform_read_direct(FILE *file, int64_t position, void *destination, siz
         delivered += (size_t)got;
     }
     return delivered;
+}
+
+void platform_advise_reading(FILE *file, int64_t position, int64_t length)
+{
+    posix_fadvise(fileno(file), (off_t)position, (off_t)length, POSIX_FADV_WILLNEED);
 }

@@ -19,6 +19,11 @@ enum {
 // reads planned by a test (those the read path serves).
 bool platform_reads_directly(FILE *file, int64_t file_size);
 
+// Tells the system that the length bytes from position on are to be read
+// soon, so that a cold file is read ahead in long pieces while the short
+// reads go on.
+void platform_advise_reading(FILE *file, int64_t position, int64_t length);
+
 // Reads up to count bytes from the absolute position with pread; returns
 // the count delivered, less only at the end of the file or on a read error.
 // Counts in platform_system_reads.
