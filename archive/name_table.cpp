@@ -13,13 +13,31 @@ void attach_name_table(NameTable *table, void *memory)
     table->used = 0;
 }
 
-// FNV-1a, then a finalizer that spreads every bit over the whole word, so
-// that names alike but for their last bytes land far apart.
+// Eight bytes a step, the length mixed in first, on its own step (so that
+// trailing zero bytes still make another name, and the length never
+// cancels a first byte), then a finalizer that spreads every bit
+// over the whole word, so that names alike but for their last bytes land
+// far apart.
+static uint64_t mix_word(uint64_t h, uint64_t word)
+{
+    h = (h ^ word) * 0x9e3779b97f4a7c15ULL;
+    return h ^ (h >> 32);
+}
+
 static uint64_t hash_name(const uint8_t *name, size_t length)
 {
-    uint64_t h = 0xcbf29ce484222325ULL;
-    for (size_t i = 0; i < length; ++i)
-        h = (h ^ name[i]) * 0x100000001b3ULL;
+    uint64_t h = mix_word(0xcbf29ce484222325ULL, (uint64_t)length);
+    size_t at = 0;
+    for (; at + 8 <= length; at += 8) {
+        uint64_t word;
+        memcpy(&word, name + at, 8);
+        h = mix_word(h, word);
+    }
+    if (at < length) {
+        uint64_t word = 0;
+        memcpy(&word, name + at, length - at);
+        h = mix_word(h, word);
+    }
     h ^= h >> 33;
     h *= 0xff51afd7ed558ccdULL;
     h ^= h >> 33;
