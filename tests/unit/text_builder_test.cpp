@@ -81,7 +81,8 @@ TEST(TextBuilder, UnsignedMatchesPrintfAtEveryStep)
         values.push_back(power);
         values.push_back(power + 1);
     }
-    for (uint64_t value : {4294967294UL, 4294967295UL, 4294967296UL, 4294967297UL, 42949672950UL})
+    for (uint64_t value : {UINT64_C(4294967294), UINT64_C(4294967295), UINT64_C(4294967296),
+                           UINT64_C(4294967297), UINT64_C(42949672950)})
         values.push_back(value);
     for (uint64_t value : values) {
         char expected[32], text[32];
