@@ -556,14 +556,16 @@ static int64_t read_local_member(Scanner *s, int64_t at, bool report)
     }
     if (member.flags & FLAG_DATA_DESCRIPTOR)
         return find_descriptor(s, &member, has_zip64_block, report);
-    int64_t next = member.data_offset + (int64_t)member.packed_size;
+    // The end of the data only once it is known to be a file position: a
+    // ZIP64 size may pass the largest one.
     if (member.packed_size > (uint64_t)INT64_MAX - (uint64_t)member.data_offset ||
-        scan_input_ends_before(&s->window, next)) {
+        scan_input_ends_before(&s->window, member.data_offset + (int64_t)member.packed_size)) {
         member.cut = true;
         member.data_present = input_end(s) - member.data_offset;
         emit_member(s, &member, report);
         return -1;
     }
+    int64_t next = member.data_offset + (int64_t)member.packed_size;
     member.data_present = (int64_t)member.packed_size;
     emit_member(s, &member, report);
     return next;
