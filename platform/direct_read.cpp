@@ -1,10 +1,9 @@
-// platform/direct_read.cpp: pread on the file's own descriptor.
+// platform/direct_read.cpp: whether a file may be read directly, and the
+// read-ahead advice; the reads themselves are input.cpp's positioned reads.
 #include "platform/direct_read.h"
 
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include "platform/input.h"
 
@@ -20,22 +19,6 @@ bool platform_reads_directly(FILE *file, int64_t file_size)
     return file != nullptr && file_size >= DIRECT_READ_MINIMUM && !faults_planned() &&
            fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode) &&
            (int64_t)info.st_size == file_size;
-}
-
-size_t platform_read_direct(FILE *file, int64_t position, void *destination, size_t count)
-{
-    size_t delivered = 0;
-    while (delivered < count) {
-        ++platform_system_reads;
-        ssize_t got = pread(fileno(file), (char *)destination + delivered, count - delivered,
-                            (off_t)(position + (int64_t)delivered));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            break;
-        delivered += (size_t)got;
-    }
-    return delivered;
 }
 
 void platform_advise_reading(FILE *file, int64_t position, int64_t length)

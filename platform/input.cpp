@@ -13,6 +13,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/direct_read.h"
+
 // Archives of 2 GiB and more; the build asks for 64-bit offsets on 32-bit
 // targets (_FILE_OFFSET_BITS).
 static_assert(sizeof(off_t) >= 8, "file offsets must have 64 bits");
@@ -131,6 +133,12 @@ static size_t read_fully(int descriptor, int64_t position, void *destination, si
         delivered += (size_t)got;
     }
     return delivered;
+}
+
+size_t platform_read_direct(FILE *file, int64_t position, void *destination, size_t count)
+{
+    bool at_end;
+    return read_fully(fileno(file), position, destination, count, &at_end);
 }
 
 // Serves a request that lies inside one 64 KiB-aligned piece of the file.

@@ -40,14 +40,13 @@ struct LineCase {
 
 static const char NAME[] = "dir/name.txt";
 
-// Prints one member's line through the real output stream, captured in a
-// temporary file.
-static std::string print_line(const LineCase &c, int *rc)
+// The member a row describes, named NAME, its needed version as given.
+static CentralEntry entry_of(const LineCase &c, uint8_t needed)
 {
     CentralEntryHeader header = {};
     header.made_by[0] = c.version;
     header.made_by[1] = c.host;
-    header.needed[0] = 20;
+    header.needed[0] = needed;
     header.flags = c.flags;
     header.method = c.method;
     header.dos_time = 0x7068; // 14:03:16
@@ -61,6 +60,14 @@ static std::string print_line(const LineCase &c, int *rc)
     entry.header = header;
     entry.name = NAME;
     take_recorded_values(&entry);
+    return entry;
+}
+
+// Prints one member's line through the real output stream, captured in a
+// temporary file.
+static std::string print_line(const LineCase &c, int *rc)
+{
+    CentralEntry entry = entry_of(c, 20);
     CapturedStreams streams;
     if (streams.out() == nullptr) {
         ADD_FAILURE() << "no temporary file for the listing";
@@ -277,22 +284,7 @@ static std::vector<std::string> print_lines(const std::vector<LineCase> &cases)
         return {};
     }
     for (const LineCase &c : cases) {
-        CentralEntryHeader header = {};
-        header.made_by[0] = c.version;
-        header.made_by[1] = c.host;
-        header.flags = c.flags;
-        header.method = c.method;
-        header.dos_time = 0x7068; // 14:03:16
-        header.dos_date = c.dos_date;
-        header.packed_size = (int32_t)c.packed;
-        header.unpacked_size = (int32_t)c.unpacked;
-        header.name_length = (uint16_t)strlen(NAME);
-        header.internal_attributes = c.internal;
-        header.external_attributes = (int32_t)c.external;
-        CentralEntry entry = {};
-        entry.header = header;
-        entry.name = NAME;
-        take_recorded_values(&entry);
+        CentralEntry entry = entry_of(c, 0);
         ArchiveInput in = {};
         EXPECT_EQ(format_printers(c.format)->member(&in, &entry, 0), RESULT_OK) << c.what;
     }
