@@ -76,7 +76,6 @@ struct LineTables {
     char host[HOST_NAMED_LIMIT + 1][8]; // " unx ": 5 bytes used
     char letters[16][4];                // " b-": indexed by letter_index; 3 bytes used
     char method[METHOD_UNKNOWN][4][8];  // " defN ": by method and option bits; 6 bytes used
-    char rwx[8][4];                     // "rwx" and a blank
     // The MS-DOS text of the archive, hidden, read-only and system bits
     // (dos_index), in 16 blanks, and its length.
     char dos[16][16];
@@ -89,7 +88,7 @@ struct LineTables {
     char three_filled[1000][4];
     char blanks[16];
     constexpr LineTables()
-        : version(), host(), letters(), method(), rwx(), dos(), dos_length(), vms(), vms_length(),
+        : version(), host(), letters(), method(), dos(), dos_length(), vms(), vms_length(),
           three_aligned(), three_filled(), blanks()
     {
         for (int i = 0; i < 16; ++i)
@@ -132,12 +131,6 @@ struct LineTables {
                     method[m][bits][1 + i] = text[i];
                 method[m][bits][5] = ' ';
             }
-        }
-        for (int bits = 0; bits < 8; ++bits) {
-            rwx[bits][0] = bits & 4 ? 'r' : '-';
-            rwx[bits][1] = bits & 2 ? 'w' : '-';
-            rwx[bits][2] = bits & 1 ? 'x' : '-';
-            rwx[bits][3] = ' ';
         }
         for (int bits = 0; bits < 16; ++bits) {
             const char *parts[4] = {bits & 8 ? "arc" : "", bits & 2 ? "hid" : "",
@@ -202,11 +195,10 @@ static void put_unix_text(char *field, uint16_t mode)
         field[MODE_STRING_SIZE - 1] = ' '; // over the terminator
         return;
     }
-    static const char type_letters[] = "?pc?d?b?-?l?s???";
-    field[0] = type_letters[(mode & UNIX_TYPE_MASK) >> UNIX_TYPE_SHIFT];
-    memcpy(field + 1, line_tables.rwx[(mode >> 6) & 7], 4);
-    memcpy(field + 4, line_tables.rwx[(mode >> 3) & 7], 4);
-    memcpy(field + 7, line_tables.rwx[mode & 7], 4);
+    field[0] = unix_type_letters[(mode & UNIX_TYPE_MASK) >> UNIX_TYPE_SHIFT];
+    memcpy(field + 1, rwx_triplets[(mode >> 6) & 7], 3);
+    memcpy(field + 4, rwx_triplets[(mode >> 3) & 7], 3);
+    memcpy(field + 7, rwx_triplets[mode & 7], 3);
 }
 
 // The attribute text of the member's host at the left of 15 columns, the
