@@ -16,6 +16,7 @@
 #include "report/name_text.h"
 #include "report/percent.h"
 #include "report/text_builder.h"
+#include "report/version_text.h"
 
 enum {
     ATTRIBUTE_FIELD_WIDTH = 15,
@@ -72,7 +73,6 @@ enum SizeColumn { NO_SIZE_COLUMN, PERCENT_COLUMN, PACKED_SIZE_COLUMN };
 // width and the line moved on by its length: one line per member makes
 // these the listings' whole cost.
 struct LineTables {
-    char version[256][4];               // "%d.%d" of made_by / 10 and % 10
     char host[HOST_NAMED_LIMIT + 1][8]; // " unx ": 5 bytes used
     char letters[16][4];                // " b-": indexed by letter_index; 3 bytes used
     char method[METHOD_UNKNOWN][4][8];  // " defN ": by method and option bits; 6 bytes used
@@ -88,8 +88,8 @@ struct LineTables {
     char three_filled[1000][4];
     char blanks[16];
     constexpr LineTables()
-        : version(), host(), letters(), method(), dos(), dos_length(), vms(), vms_length(),
-          three_aligned(), three_filled(), blanks()
+        : host(), letters(), method(), dos(), dos_length(), vms(), vms_length(), three_aligned(),
+          three_filled(), blanks()
     {
         for (int i = 0; i < 16; ++i)
             blanks[i] = ' ';
@@ -100,14 +100,6 @@ struct LineTables {
             three_aligned[n][0] = n >= 100 ? three_filled[n][0] : ' ';
             three_aligned[n][1] = n >= 10 ? three_filled[n][1] : ' ';
             three_aligned[n][2] = three_filled[n][2];
-        }
-        for (int v = 0; v < 256; ++v) {
-            char *text = version[v];
-            if (v >= 100)
-                *text++ = (char)('0' + v / 100);
-            *text++ = (char)('0' + v / 10 % 10);
-            *text++ = '.';
-            *text = (char)('0' + v % 10);
         }
         for (int h = 0; h <= HOST_NAMED_LIMIT; ++h) {
             host[h][0] = ' ';
@@ -224,9 +216,7 @@ static char *put_attributes_and_host(char *at, const CentralEntryHeader *header)
     }
     char *end = at + ATTRIBUTE_FIELD_WIDTH;
     if (text_length < VERSION_COLUMN) {
-        unsigned version = header->made_by[0];
-        memcpy(at + VERSION_COLUMN, line_tables.version[version], 4);
-        end = at + VERSION_COLUMN + (version < 100 ? 3 : 4);
+        end = put_version_text(at + VERSION_COLUMN, header->made_by[0]);
     }
     memcpy(end, line_tables.host[host_name_index(header->made_by[1])], 8);
     return end + 5;

@@ -24,6 +24,7 @@
 #include "report/method_text.h"
 #include "report/name_text.h"
 #include "report/text_builder.h"
+#include "report/version_text.h"
 
 enum {
     REPORT_SIZE = 4096, // the fixed lines of one member and a name built in place
@@ -42,23 +43,6 @@ static const char month_words[16][8] = {" ??? ", " Jan ", " Feb ", " Mar ", " Ap
                                         " Jun ", " Jul ", " Aug ", " Sep ", " Oct ", " Nov ",
                                         " Dec ", " ??? ", " ??? ", " ??? "};
 
-// "dd.d": the major and the minor version of 0 to 255.
-struct VersionTexts {
-    char text[256][4];
-    constexpr VersionTexts() : text()
-    {
-        for (unsigned version = 0; version < 256; ++version) {
-            unsigned major = version / 10, at = 0;
-            if (major >= 10)
-                text[version][at++] = (char)('0' + major / 10);
-            text[version][at++] = (char)('0' + major % 10);
-            text[version][at++] = '.';
-            text[version][at] = (char)('0' + version % 10);
-        }
-    }
-};
-static constexpr VersionTexts version_texts;
-
 // "1980" to "2107": the year of an MS-DOS date always has four digits.
 struct YearTexts {
     char text[128][4];
@@ -72,12 +56,6 @@ struct YearTexts {
     }
 };
 static constexpr YearTexts year_texts;
-
-char *put_report_version(char *at, uint8_t version)
-{
-    memcpy(at, version_texts.text[version], 4);
-    return at + (version >= 100 ? 4 : 3);
-}
 
 char *put_report_method_name(char *at, uint16_t method)
 {
@@ -148,11 +126,11 @@ static char *put_origin_lines(char *at, const CentralEntryHeader *header, const 
     at = PUT_LITERAL(at, "\n\n  host operating system (created on):               ");
     at = put_padded(at, host_name_padded(header->made_by[1]));
     at = PUT_LITERAL(at, "\n  version of encoding software:                     ");
-    at = put_report_version(at, header->made_by[0]);
+    at = put_version_text(at, header->made_by[0]);
     at = PUT_LITERAL(at, "\n  minimum operating system compatibility required:  ");
     at = put_padded(at, host_name_padded(header->needed[1]));
     at = PUT_LITERAL(at, "\n  minimum software version required to extract:     ");
-    at = put_report_version(at, header->needed[0]);
+    at = put_version_text(at, header->needed[0]);
     at = put_char(at, '\n');
     return put_method_lines(at, header);
 }
@@ -522,7 +500,7 @@ static void print_local_report(const LocalMember *member)
     at = put_padded(at, host_name_padded(header.needed[1]));
     at = put_char(at, '\n');
     at = put_label(at, "minimum software version required to extract");
-    at = put_report_version(at, header.needed[0]);
+    at = put_version_text(at, header.needed[0]);
     at = put_char(at, '\n');
     at = put_label(at, "general purpose bit flags");
     at = put_hex(PUT_LITERAL(at, "0x"), member->flags, 4, false);

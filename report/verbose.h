@@ -17,7 +17,6 @@ int print_entry_report(ArchiveInput *in, const CentralEntry *entry);
 // The values of every member's report, from tables: each appends exactly
 // the text of the builder named beside it, at less cost, and may write up
 // to 32 bytes of room.
-char *put_report_version(char *at, uint8_t version);     // "%u.%u" of version / 10, version % 10
 char *put_report_method_name(char *at, uint16_t method); // put_method_report_name
 char *put_report_datetime(char *at, uint16_t dos_date,
                           uint16_t dos_time);   // put_entry_datetime, DATE_VERBOSE

@@ -2,6 +2,7 @@
 // loaded, of where each listing reports such a field, and of the report's
 // values built from tables.
 #include "report/verbose.h"
+#include "report/version_text.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -287,7 +288,7 @@ TEST(ReportValues, TableBuildersGiveTheReportsText)
     } versions[] = {{0, "0.0"},  {20, "2.0"},   {63, "6.3"},
                     {99, "9.9"}, {100, "10.0"}, {255, "25.5"}};
     for (const auto &c : versions)
-        EXPECT_EQ(text_between(text, put_report_version(text, c.version)), c.expected)
+        EXPECT_EQ(text_between(text, put_version_text(text, c.version)), c.expected)
             << "version " << (unsigned)c.version;
     const struct {
         uint16_t method;
@@ -325,7 +326,7 @@ TEST(ReportValues, TableBuildersMatchTheGeneralOnesForEveryValue)
     char fast[64], general[64];
     for (unsigned version = 0; version < 256; ++version) {
         snprintf(general, sizeof general, "%u.%u", version / 10, version % 10);
-        ASSERT_EQ(text_between(fast, put_report_version(fast, (uint8_t)version)), general)
+        ASSERT_EQ(text_between(fast, put_version_text(fast, (uint8_t)version)), general)
             << "version " << version;
     }
     for (unsigned method = 0; method <= 0xFFFF; ++method) {
