@@ -1,8 +1,8 @@
-// platform/direct_read.h: positioned reads of a large regular file that
-// bypass the 64 KiB piece platform_read_at keeps, for the local headers a
-// check visits all over the file: a read of the few hundred bytes a header
-// needs costs less than reading the whole gap to the next one, and leaves
-// the directory walk's piece alone.
+// platform/direct_read.h: when the local headers a check visits all over a
+// file are read by short positioned reads that bypass the 64 KiB piece
+// platform_read_at keeps: a read of the few hundred bytes a header needs
+// costs less than reading the whole gap to the next one, and leaves the
+// directory walk's piece alone.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -13,7 +13,8 @@ enum {
     DIRECT_READ_MINIMUM = 8 * 1024 * 1024,
 };
 
-// Whether file (file_size bytes) may be read by platform_read_direct: a
+// Whether file (file_size bytes) may be read by platform_read_direct
+// (platform/input.h): a
 // regular file of at least DIRECT_READ_MINIMUM bytes, of that size (a
 // pipe's copy is one; parts joined to it are not), with no failure of its
 // reads planned by a test (those the read path serves).
@@ -23,8 +24,3 @@ bool platform_reads_directly(FILE *file, int64_t file_size);
 // soon, so that a cold file is read ahead in long pieces while the short
 // reads go on.
 void platform_advise_reading(FILE *file, int64_t position, int64_t length);
-
-// Reads up to count bytes from the absolute position with pread; returns
-// the count delivered, less only at the end of the file or on a read error.
-// Counts in platform_system_reads.
-size_t platform_read_direct(FILE *file, int64_t position, void *destination, size_t count);

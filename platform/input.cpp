@@ -13,8 +13,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/direct_read.h"
-
 // Archives of 2 GiB and more; the build asks for 64-bit offsets on 32-bit
 // targets (_FILE_OFFSET_BITS).
 static_assert(sizeof(off_t) >= 8, "file offsets must have 64 bits");

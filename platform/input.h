@@ -89,6 +89,13 @@ bool platform_join_volumes(FILE *file, const char *name, int64_t *joined_size);
 // for the planned faults, however it is served.
 size_t platform_read_at(FILE *file, int64_t position, void *destination, size_t count);
 
+// Reads up to count bytes from the absolute position straight into
+// destination, past the 64 KiB piece and the planned faults (for the files
+// platform_reads_directly allows, platform/direct_read.h); returns the count
+// delivered, less only at the end of the file or on a read error. Counts in
+// platform_system_reads.
+size_t platform_read_direct(FILE *file, int64_t position, void *destination, size_t count);
+
 // The read system calls made so far, for tests of how a file is read.
 extern long platform_system_reads;
 
