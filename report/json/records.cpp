@@ -548,7 +548,7 @@ static int json_print_member(ArchiveInput *in, const CentralEntry *entry, uint64
     unsigned hazards = scan.hazards;
     // A field too long to load leaves no block to describe.
     bool nothing_more = comment_length == 0 && hazards == 0 && entry->extra_size == 0;
-    json_begin_record(w, "member");
+    json_begin_record_in_place(w, "member");
     bool started = put_plain_start(w, entry, index, scan.plain_name, nothing_more);
     if (!started) {
         put_index(w, index);

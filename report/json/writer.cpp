@@ -15,14 +15,33 @@
 
 enum { LONGEST_PIECE = 16 }; // an escape or an encoded character, with room
 
-static void flush(JsonWriter *w)
+// Hands what the buffer holds to the output; built in place, it is already
+// there, and the output's room for what follows is taken unless the record
+// is complete.
+static void hand_over(JsonWriter *w, bool record_complete)
 {
+    if (w->in_place) {
+        out_commit_unsized(w->buffer + w->used);
+        w->used = 0;
+        if (record_complete) {
+            w->in_place = false;
+            w->buffer = w->storage;
+        } else {
+            w->buffer = out_reserve_unsized(JSON_BUFFER_SIZE);
+        }
+        return;
+    }
     if (w->used == 0)
         return;
     char *at = out_reserve(w->used);
     memcpy(at, w->buffer, w->used);
     out_commit(at + w->used);
     w->used = 0;
+}
+
+static void flush(JsonWriter *w)
+{
+    hand_over(w, false);
 }
 
 static void put_raw(JsonWriter *w, const char *bytes, size_t count)
@@ -229,7 +248,7 @@ void json_commit_built(JsonWriter *w, const char *end)
 // The writer whose record is open, if any: there is one output stream.
 static const JsonWriter *open_record = nullptr;
 
-void json_begin_record(JsonWriter *w, JsonKey type)
+static void begin_record(JsonWriter *w, JsonKey type)
 {
     assert(open_record == nullptr && "one record at a time");
     open_record = w;
@@ -245,12 +264,26 @@ void json_begin_record(JsonWriter *w, JsonKey type)
     w->levels[0].element_written = true;
 }
 
+void json_begin_record(JsonWriter *w, JsonKey type)
+{
+    w->in_place = false;
+    w->buffer = w->storage;
+    begin_record(w, type);
+}
+
+void json_begin_record_in_place(JsonWriter *w, JsonKey type)
+{
+    w->in_place = true;
+    w->buffer = out_reserve_unsized(JSON_BUFFER_SIZE);
+    begin_record(w, type);
+}
+
 void json_end_record(JsonWriter *w)
 {
     assert(open_record == w && w->depth == 0 && "a record ends with all it opened closed");
     open_record = nullptr;
     put_raw(w, "}\n", 2);
-    flush(w);
+    hand_over(w, true);
 }
 
 static void open_nested(JsonWriter *w, JsonKey key, char bracket, bool in_array)

@@ -36,18 +36,23 @@ struct JsonLevel {
 // array or none in an object, a level beyond JSON_MAX_DEPTH, text built past
 // its reservation, a record begun while another is open.
 struct JsonWriter {
-    char buffer[JSON_BUFFER_SIZE];
+    char *buffer; // storage, or the output's own room for a record built in place
     size_t used;
+    bool in_place;
     int depth;
     JsonLevel levels[JSON_MAX_DEPTH];
     const char *built_start; // the room json_reserve_built gave, until committed
     size_t built_length;
+    char storage[JSON_BUFFER_SIZE];
 };
 
 // Starts a record: {"type":"TYPE". One record at a time, in any writer:
 // records share one stream, and a record begun inside another would be cut
 // into it.
 void json_begin_record(JsonWriter *w, JsonKey type);
+// The same, the record built straight in the output's room, saving a copy
+// of it: only where nothing else writes output until json_end_record.
+void json_begin_record_in_place(JsonWriter *w, JsonKey type);
 // Ends the record with } and a line feed, and hands it to the output;
 // everything opened in it must have been closed.
 void json_end_record(JsonWriter *w);
