@@ -39,3 +39,50 @@ inline uint8_t or_of_byte_kinds(const uint8_t *bytes, size_t length, Kind kind)
     all |= all >> 8;
     return (uint8_t)all;
 }
+
+// Sixteen bytes at once: GCC's and Clang's vectors, SSE2 on x86-64, with
+// plain code the compiler writes elsewhere. A comparison gives 0xFF in each
+// lane where it holds.
+typedef uint8_t ByteVector __attribute__((vector_size(16)));
+
+inline ByteVector load_byte_vector(const uint8_t *at)
+{
+    ByteVector bytes;
+    memcpy(&bytes, at, sizeof bytes);
+    return bytes;
+}
+
+// The OR of kind(bytes, before) over every 16-byte block of [bytes, bytes +
+// length), where kind returns each lane's kind bits for the block's bytes
+// and the bytes one position earlier (0 before the first byte). As
+// or_of_byte_kinds, but a block a step where it takes a step a position: a
+// name's scan costs a few dozen instructions. The last block overlaps the
+// one before it; a text shorter than a block is copied out first.
+template <typename Kind>
+inline uint8_t or_of_vector_kinds(const uint8_t *bytes, size_t length, Kind kind)
+{
+    enum { BLOCK = 16 };
+    ByteVector lanes;
+    uint8_t first[BLOCK + 1] = {}; // a zero before the first byte
+    if (length < BLOCK) {
+        memcpy(first + 1, bytes, length);
+        const ByteVector index = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+        ByteVector inside = (ByteVector)(index < (uint8_t)length);
+        lanes = kind(load_byte_vector(first + 1), load_byte_vector(first)) & inside;
+    } else {
+        memcpy(first + 1, bytes, BLOCK);
+        lanes = kind(load_byte_vector(bytes), load_byte_vector(first));
+        for (size_t start = BLOCK; start < length; start += BLOCK) {
+            if (start > length - BLOCK)
+                start = length - BLOCK;
+            lanes |= kind(load_byte_vector(bytes + start), load_byte_vector(bytes + start - 1));
+        }
+    }
+    uint64_t words[2];
+    memcpy(words, &lanes, sizeof words);
+    uint64_t all = words[0] | words[1];
+    all |= all >> 32;
+    all |= all >> 16;
+    all |= all >> 8;
+    return (uint8_t)all;
+}
