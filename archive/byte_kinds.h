@@ -52,26 +52,36 @@ inline ByteVector load_byte_vector(const uint8_t *at)
     return bytes;
 }
 
-// The OR of kind(bytes, before) over every 16-byte block of [bytes, bytes +
-// length), where kind returns each lane's kind bits for the block's bytes
-// and the bytes one position earlier (0 before the first byte). As
-// or_of_byte_kinds, but a block a step where it takes a step a position: a
-// name's scan costs a few dozen instructions. The last block overlaps the
-// one before it; a text shorter than a block is copied out first.
+// 0xFF in the lanes of a byte below 0x20 or from 0x7F on: shifted by 0x60,
+// the printable bytes 0x20 to 0x7E are the signed bytes below -33, one
+// signed comparison where an unsigned range takes several.
+typedef int8_t SignedByteVector __attribute__((vector_size(16)));
+inline ByteVector outside_printable_ascii(ByteVector bytes)
+{
+    return (ByteVector)((SignedByteVector)(bytes + 0x60) > -34);
+}
+
+// The OR of kind(bytes, neighbours) over every 16-byte block of [bytes,
+// bytes + length), where kind returns each lane's kind bits for the block's
+// bytes and their neighbours one position on, before them in every block
+// but the first, behind them in the first, so that every pair of
+// neighbouring bytes meets once: a kind of pair (two dots) must not mind
+// which comes first. As or_of_byte_kinds, but a block a step where it takes
+// a step a position. The last block overlaps the one before it; a text of
+// one block or less is copied out first, behind a zero.
 template <typename Kind>
 inline uint8_t or_of_vector_kinds(const uint8_t *bytes, size_t length, Kind kind)
 {
     enum { BLOCK = 16 };
     ByteVector lanes;
-    uint8_t first[BLOCK + 1] = {}; // a zero before the first byte
-    if (length < BLOCK) {
-        memcpy(first + 1, bytes, length);
+    if (length <= BLOCK) {
+        uint8_t padded[BLOCK + 1] = {};
+        memcpy(padded + 1, bytes, length);
         const ByteVector index = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
         ByteVector inside = (ByteVector)(index < (uint8_t)length);
-        lanes = kind(load_byte_vector(first + 1), load_byte_vector(first)) & inside;
+        lanes = kind(load_byte_vector(padded + 1), load_byte_vector(padded)) & inside;
     } else {
-        memcpy(first + 1, bytes, BLOCK);
-        lanes = kind(load_byte_vector(bytes), load_byte_vector(first));
+        lanes = kind(load_byte_vector(bytes), load_byte_vector(bytes + 1));
         for (size_t start = BLOCK; start < length; start += BLOCK) {
             if (start > length - BLOCK)
                 start = length - BLOCK;

@@ -49,9 +49,9 @@ static ByteVector kind_where(ByteVector holds, uint8_t kind)
 }
 
 // The same kinds, a block of 16 bytes at a time.
-static ByteVector block_byte_kinds(ByteVector bytes, ByteVector before)
+static ByteVector block_byte_kinds(ByteVector bytes, ByteVector neighbours)
 {
-    ByteVector dot_pair = (ByteVector)(bytes == '.') & (ByteVector)(before == '.');
+    ByteVector dot_pair = (ByteVector)(bytes == '.') & (ByteVector)(neighbours == '.');
     return kind_where((ByteVector)(bytes == '\\'), HAS_BACKSLASH) |
            kind_where((ByteVector)((bytes < 0x20) | (bytes == 0x7F)), HAS_CONTROL) |
            kind_where((ByteVector)(bytes >= 0x80), HAS_NON_ASCII) |
@@ -62,11 +62,11 @@ static ByteVector block_byte_kinds(ByteVector bytes, ByteVector before)
 // any byte of the other kinds at once, the second, should it find one,
 // tells them apart.
 enum { HAS_UNUSUAL = HAS_BACKSLASH };
-static ByteVector block_usual_kinds(ByteVector bytes, ByteVector before)
+static ByteVector block_usual_kinds(ByteVector bytes, ByteVector neighbours)
 {
     ByteVector unusual =
-        (ByteVector)((bytes < 0x20) | (bytes >= 0x7F) | (bytes == '\\') | (bytes == '"'));
-    ByteVector dot_pair = (ByteVector)(bytes == '.') & (ByteVector)(before == '.');
+        outside_printable_ascii(bytes) | (ByteVector)((bytes == '\\') | (bytes == '"'));
+    ByteVector dot_pair = (ByteVector)(bytes == '.') & (ByteVector)(neighbours == '.');
     return kind_where(unusual, HAS_UNUSUAL) | kind_where(dot_pair, HAS_DOT_PAIR);
 }
 

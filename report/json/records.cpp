@@ -486,28 +486,48 @@ static void put_index(JsonWriter *w, uint64_t index)
 
 // The start of a member's record, from "index" to "zip64_values", in one
 // reservation: what put_index, json_archive_text and put_member_fields
-// write, for a name that needs no escaping (plain_name) and is short, as
-// nearly every name is. Such a start fits the writer's buffer whole, so the
-// buffer reaches the output when it did from those three. False for any
-// other name, and nothing is written. With nothing_more, put_nothing_more's
-// literal follows in the same reservation.
+// write, for a name that needs no escaping and is short, as nearly every
+// name is (plain_start). Such a start fits the writer's buffer whole, so the
+// buffer reaches the output when it did from those three. The empty values
+// among the last three follow in it as literals, up to the first that is
+// not empty (empty_values).
 enum { SHORT_NAME = 1024 };
-#define NOTHING_MORE ",\"comment\":\"\",\"hazards\":[],\"extra\":[]"
+#define EMPTY_COMMENT ",\"comment\":\"\""
+#define NO_HAZARDS ",\"hazards\":[]"
+#define NOTHING_MORE EMPTY_COMMENT NO_HAZARDS ",\"extra\":[]"
+enum { PLAIN_START_ROOM = 64 + SHORT_NAME + JSON_BUILD_LIMIT + sizeof NOTHING_MORE };
 // Behind {"type":"member" (16 bytes) the whole reservation fits the buffer.
-static_assert(16 + 64 + SHORT_NAME + JSON_BUILD_LIMIT + sizeof NOTHING_MORE <= JSON_BUFFER_SIZE,
+static_assert(16 + PLAIN_START_ROOM + 2 <= JSON_BUFFER_SIZE,
               "a plain start never hands the buffer over");
-static bool put_plain_start(JsonWriter *w, const CentralEntry *entry, uint64_t index,
-                            bool plain_name, bool nothing_more)
+
+static bool plain_start(const CentralEntry *entry, const MemberScan *scan)
 {
-    size_t length = entry->name_size;
-    if (length > SHORT_NAME || !plain_name)
-        return false;
-    char *at = json_reserve_built(w, 64 + SHORT_NAME + JSON_BUILD_LIMIT + sizeof NOTHING_MORE);
+    return scan->plain_name && entry->name_size <= SHORT_NAME;
+}
+
+// How many of the comment, the hazards and the extra blocks, in that order,
+// are empty before the first that is not: 3 when all are.
+static int empty_values(size_t comment_length, unsigned hazards, size_t extra_size)
+{
+    if (comment_length != 0)
+        return 0;
+    if (hazards != 0)
+        return 1;
+    return extra_size != 0 ? 2 : 3;
+}
+
+static char *put_plain_start(char *at, const CentralEntry *entry, uint64_t index, int empty)
+{
     at = put_unsigned(PUT_LITERAL(at, ",\"index\":"), index, 0, ' ');
-    at = put_char(put_bytes(PUT_LITERAL(at, ",\"name\":\""), entry->name, length), '"');
+    at = put_char(put_bytes(PUT_LITERAL(at, ",\"name\":\""), entry->name, entry->name_size), '"');
     at = put_header_fields(at, entry);
-    json_commit_built(w, nothing_more ? PUT_LITERAL(at, NOTHING_MORE) : at);
-    return true;
+    if (empty == 3)
+        return PUT_LITERAL(at, NOTHING_MORE);
+    if (empty >= 1)
+        at = PUT_LITERAL(at, EMPTY_COMMENT);
+    if (empty >= 2)
+        at = PUT_LITERAL(at, NO_HAZARDS);
+    return at;
 }
 
 // Most members have no comment, no hazard and no extra field: the three
@@ -516,6 +536,17 @@ static void put_nothing_more(JsonWriter *w)
 {
     char *at = json_reserve_built(w, sizeof NOTHING_MORE - 1);
     json_commit_built(w, PUT_LITERAL(at, NOTHING_MORE));
+}
+
+// The record of such a member with a plain start, nearly every one, built
+// whole in one piece: the writer would hand it to the output in one piece
+// too, of the same length.
+static void print_plain_member(const CentralEntry *entry, uint64_t index)
+{
+    char *at = json_reserve_record(16 + PLAIN_START_ROOM + 2);
+    at = PUT_LITERAL(at, "{\"type\":\"member\"");
+    at = put_plain_start(at, entry, index, 3);
+    json_commit_record(PUT_LITERAL(at, "}\n"));
 }
 
 // Past the extra field, which the walk read, then the comment.
@@ -543,26 +574,35 @@ static int json_print_member(ArchiveInput *in, const CentralEntry *entry, uint64
     int s = read_member_fields(in, entry, &comment_length);
     if (s != RESULT_OK)
         return s;
-    JsonWriter *w = &writer;
     MemberScan scan = scan_member((const uint8_t *)entry->name, entry->name_size, &entry->header);
     unsigned hazards = scan.hazards;
     // A field too long to load leaves no block to describe.
-    bool nothing_more = comment_length == 0 && hazards == 0 && entry->extra_size == 0;
+    int empty = empty_values(comment_length, hazards, entry->extra_size);
+    bool plain = plain_start(entry, &scan);
+    if (plain && empty == 3) {
+        print_plain_member(entry, index);
+        return RESULT_OK;
+    }
+    JsonWriter *w = &writer;
     json_begin_record_in_place(w, "member");
-    bool started = put_plain_start(w, entry, index, scan.plain_name, nothing_more);
-    if (!started) {
+    if (plain) {
+        char *at = json_reserve_built(w, PLAIN_START_ROOM);
+        json_commit_built(w, put_plain_start(at, entry, index, empty));
+    } else {
         put_index(w, index);
         json_archive_text(w, "name", "name_hex", (const uint8_t *)entry->name, entry->name_size);
         put_member_fields(w, entry);
-    }
-    if (nothing_more) {
-        if (!started)
+        if (empty == 3)
             put_nothing_more(w);
-    } else {
-        json_archive_text(w, "comment", "comment_hex", comment_text, comment_length);
-        put_hazards(w, hazards);
-        json_extra_blocks(w, entry, entry->extra, entry->extra_size, comment_text, comment_length);
+        else
+            empty = 0; // the values through the writer, as they always went
     }
+    if (empty < 1)
+        json_archive_text(w, "comment", "comment_hex", comment_text, comment_length);
+    if (empty < 2)
+        put_hazards(w, hazards);
+    if (empty < 3)
+        json_extra_blocks(w, entry, entry->extra, entry->extra_size, comment_text, comment_length);
     json_end_record(w);
     return RESULT_OK;
 }

@@ -278,6 +278,17 @@ void json_begin_record_in_place(JsonWriter *w, JsonKey type)
     begin_record(w, type);
 }
 
+char *json_reserve_record(size_t length)
+{
+    assert(open_record == nullptr && length <= JSON_BUFFER_SIZE && "one record at a time");
+    return out_reserve_unsized(length);
+}
+
+void json_commit_record(const char *end)
+{
+    out_commit_unsized(end);
+}
+
 void json_end_record(JsonWriter *w)
 {
     assert(open_record == w && w->depth == 0 && "a record ends with all it opened closed");

@@ -57,6 +57,13 @@ void json_begin_record_in_place(JsonWriter *w, JsonKey type);
 // everything opened in it must have been closed.
 void json_end_record(JsonWriter *w);
 
+// A whole record, from its { to its line feed, built by the caller straight
+// in the output's room, length bytes at most (JSON_BUFFER_SIZE): for the
+// record nearly every member makes, without the steps of the calls here.
+// No record is open meanwhile.
+char *json_reserve_record(size_t length);
+void json_commit_record(const char *end);
+
 // In the calls below key names the member of the enclosing object; inside
 // an array it must be nullptr.
 void json_begin_object(JsonWriter *w, JsonKey key);
