@@ -318,6 +318,21 @@ static char *put_count(char *at, ExactCount value)
     return put_exact(at, value, 0);
 }
 
+// The percentage of a member's sizes; for a member not encrypted whose sizes
+// have 32 bits, nearly every one, by the 64-bit rule inline.
+static char *put_member_percent(char *at, const CentralEntry *entry)
+{
+    if ((entry->header.flags & FLAG_ENCRYPTED) == 0 && entry->unpacked_size <= UINT32_MAX &&
+        entry->packed_size <= UINT32_MAX) {
+        int64_t percent = percent_saved_of_32_bits((uint32_t)entry->unpacked_size,
+                                                   (uint32_t)entry->packed_size);
+        uint64_t magnitude = percent < 0 ? 0 - (uint64_t)percent : (uint64_t)percent;
+        return put_decimal(at, magnitude, 0, ' ', percent < 0);
+    }
+    return put_count(
+        at, percent_saved(entry->unpacked_size, compressed_data_size(entry, OVERHEAD_HEADER)));
+}
+
 // From "flags" to "compression_subtype": a few flag and method values make
 // every member's, so they come from a cache keyed by both.
 enum { METHOD_TEXT_ROOM = 192 }; // the longest flags, method name and subtype
@@ -367,8 +382,7 @@ static char *put_sizes(char *at, const CentralEntry *entry)
     at = PUT_LITERAL(at, ",\"uncompressed_size\":");
     at = put_unsigned(at, entry->unpacked_size, 0, ' ');
     at = PUT_LITERAL(at, ",\"percent_saved\":");
-    at = put_count(
-        at, percent_saved(entry->unpacked_size, compressed_data_size(entry, OVERHEAD_HEADER)));
+    at = put_member_percent(at, entry);
     at = PUT_LITERAL(at, ",\"dos_date\":");
     at = put_unsigned(at, header->dos_date, 0, ' ');
     at = PUT_LITERAL(at, ",\"dos_time\":");
