@@ -38,7 +38,7 @@ static void write_hex(JsonWriter *w, const char *key, const uint8_t *bytes, size
 static void write_number(JsonWriter *w, const char *key, BlockNumber number)
 {
     if (number.present)
-        json_number(w, key, (ExactCount)number.value);
+        json_unsigned(w, key, number.value);
 }
 
 // "2024-03-14T09:26:52.1234567Z": a FILETIME keeps 100-ns ticks.

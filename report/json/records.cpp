@@ -119,7 +119,9 @@ static char *put_version_object(char *at, const uint8_t version[2])
 // The version object of every member record, from a cache keyed by the two
 // bytes: an archive holds few pairs.
 enum { VERSION_OBJECT_ROOM = 64 }; // the longest object with the longest host name
-static TextCache<64, VERSION_OBJECT_ROOM> version_objects;
+// 256 slots, as for the caches below: an archive of many hosts and versions
+// still meets few collisions, for some 150 KiB in all, fixed.
+static TextCache<256, VERSION_OBJECT_ROOM> version_objects;
 
 static char *put_cached_version_object(char *at, const uint8_t version[2])
 {
@@ -324,8 +326,8 @@ static char *put_member_percent(char *at, const CentralEntry *entry)
 {
     if ((entry->header.flags & FLAG_ENCRYPTED) == 0 && entry->unpacked_size <= UINT32_MAX &&
         entry->packed_size <= UINT32_MAX) {
-        int64_t percent = percent_saved_of_32_bits((uint32_t)entry->unpacked_size,
-                                                   (uint32_t)entry->packed_size);
+        int64_t percent =
+            percent_saved_of_32_bits((uint32_t)entry->unpacked_size, (uint32_t)entry->packed_size);
         uint64_t magnitude = percent < 0 ? 0 - (uint64_t)percent : (uint64_t)percent;
         return put_decimal(at, magnitude, 0, ' ', percent < 0);
     }
@@ -336,7 +338,7 @@ static char *put_member_percent(char *at, const CentralEntry *entry)
 // From "flags" to "compression_subtype": a few flag and method values make
 // every member's, so they come from a cache keyed by both.
 enum { METHOD_TEXT_ROOM = 192 }; // the longest flags, method name and subtype
-static TextCache<64, METHOD_TEXT_ROOM> method_texts;
+static TextCache<256, METHOD_TEXT_ROOM> method_texts;
 
 static char *build_method_text(char *at, const CentralEntryHeader *header)
 {
@@ -414,7 +416,7 @@ static char *put_dos_attribute_names(char *at, uint8_t attributes)
 // the attributes and the host, which few members of an archive vary, so it
 // comes from a cache keyed by them.
 enum { ATTRIBUTE_TEXT_ROOM = 256 }; // every DOS attribute named, the longest permissions
-static TextCache<64, ATTRIBUTE_TEXT_ROOM> attribute_texts;
+static TextCache<256, ATTRIBUTE_TEXT_ROOM> attribute_texts;
 
 static char *build_attribute_text(char *at, const CentralEntryHeader *header)
 {
@@ -452,6 +454,9 @@ static char *put_attributes(char *at, const CentralEntry *entry)
 
 static char *put_zip64_values(char *at, const CentralEntry *entry)
 {
+    // Nearly every member takes none of its values from a ZIP64 block.
+    if (entry->zip64_fields == 0)
+        return PUT_LITERAL(at, ",\"zip64_values\":[]");
     at = PUT_LITERAL(at, ",\"zip64_values\":[");
     const char *separator = "";
     for (const Zip64ValueName &value : zip64_value_names) {

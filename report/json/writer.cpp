@@ -146,6 +146,23 @@ static void put_code_point(JsonWriter *w, uint32_t c)
     commit_piece(w, at);
 }
 
+// A key's length bytes: most keys are 4 to 16 bytes long, copied in two
+// overlapping moves of a known size, where a copy of a measured length is a
+// call.
+static char *put_key_text(char *at, const char *key, size_t length)
+{
+    if (length >= 8 && length <= 16) {
+        memcpy(at, key, 8);
+        memcpy(at + length - 8, key + length - 8, 8);
+    } else if (length >= 4 && length < 8) {
+        memcpy(at, key, 4);
+        memcpy(at + length - 4, key + length - 4, 4);
+    } else {
+        memcpy(at, key, length);
+    }
+    return at + length;
+}
+
 // The comma that separates elements, and the key: keys are short words of
 // the program's, written with their quotes in one piece.
 static void put_comma_and_key(JsonWriter *w, JsonKey key)
@@ -166,8 +183,7 @@ static void put_comma_and_key(JsonWriter *w, JsonKey key)
     if (comma)
         *at++ = ',';
     *at++ = '"';
-    memcpy(at, key.text, length);
-    at += length;
+    at = put_key_text(at, key.text, length);
     *at++ = '"';
     *at++ = ':';
     commit_piece(w, at);
@@ -348,6 +364,14 @@ void json_number(JsonWriter *w, JsonKey key, ExactCount value)
     else
         at = put_exact(at, value, 0);
     commit_piece(w, at);
+}
+
+void json_unsigned(JsonWriter *w, JsonKey key, uint64_t value)
+{
+    put_comma_and_key(w, key);
+    if (JSON_BUFFER_SIZE - w->used < EXACT_TEXT_SIZE)
+        flush(w);
+    commit_piece(w, put_unsigned(w->buffer + w->used, value, 0, ' '));
 }
 
 void json_bool(JsonWriter *w, JsonKey key, bool value)

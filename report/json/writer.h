@@ -72,6 +72,9 @@ void json_begin_array(JsonWriter *w, JsonKey key);
 void json_end_array(JsonWriter *w);
 
 void json_number(JsonWriter *w, JsonKey key, ExactCount value);
+// json_number of a value within 64 bits, as nearly every one is, without
+// the wide arithmetic: the same text, from the same room.
+void json_unsigned(JsonWriter *w, JsonKey key, uint64_t value);
 void json_bool(JsonWriter *w, JsonKey key, bool value);
 void json_null(JsonWriter *w, JsonKey key);
 // Text the program itself holds (table names, hexadecimal digits): ASCII
