@@ -296,10 +296,9 @@ static char *put_pair(char *at, unsigned value)
 // two at a time, every member record having a date.
 static char *put_modified(char *at, uint16_t dos_date, uint16_t dos_time)
 {
-    DosDateTime dos = dos_date_time(dos_date, dos_time);
-    CivilTime time;
-    if (!civil_from_dos(dos, &time))
+    if (!dos_words_name_moment(dos_date, dos_time))
         return PUT_LITERAL(at, "null");
+    DosDateTime dos = dos_date_time(dos_date, dos_time);
     // An MS-DOS year has four digits: 1980 to 2107.
     at = put_pair(put_pair(put_char(at, '"'), dos.year / 100), dos.year % 100);
     at = put_pair(put_char(at, '-'), dos.month);
