@@ -15,6 +15,7 @@
 #include "archive/result.h"
 #include "archive/surroundings.h"
 #include "archive/zip64_end.h"
+#include "report/json/decimal.h"
 #include "report/json/extra.h"
 #include "report/json/text_cache.h"
 #include "report/json/writer.h"
@@ -327,8 +328,9 @@ static char *put_member_percent(char *at, const CentralEntry *entry)
         entry->packed_size <= UINT32_MAX) {
         int64_t percent =
             percent_saved_of_32_bits((uint32_t)entry->unpacked_size, (uint32_t)entry->packed_size);
-        uint64_t magnitude = percent < 0 ? 0 - (uint64_t)percent : (uint64_t)percent;
-        return put_decimal(at, magnitude, 0, ' ', percent < 0);
+        if (percent < 0)
+            return put_json_unsigned(put_char(at, '-'), 0 - (uint64_t)percent);
+        return put_json_unsigned(at, (uint64_t)percent);
     }
     return put_count(
         at, percent_saved(entry->unpacked_size, compressed_data_size(entry, OVERHEAD_HEADER)));
@@ -379,15 +381,15 @@ static char *put_sizes(char *at, const CentralEntry *entry)
     at = PUT_LITERAL(at, ",\"crc\":\"");
     at = put_hex(at, (uint32_t)header->crc, 8, false);
     at = PUT_LITERAL(at, "\",\"compressed_size\":");
-    at = put_unsigned(at, entry->packed_size, 0, ' ');
+    at = put_json_unsigned(at, entry->packed_size);
     at = PUT_LITERAL(at, ",\"uncompressed_size\":");
-    at = put_unsigned(at, entry->unpacked_size, 0, ' ');
+    at = put_json_unsigned(at, entry->unpacked_size);
     at = PUT_LITERAL(at, ",\"percent_saved\":");
     at = put_member_percent(at, entry);
     at = PUT_LITERAL(at, ",\"dos_date\":");
-    at = put_unsigned(at, header->dos_date, 0, ' ');
+    at = put_json_unsigned(at, header->dos_date);
     at = PUT_LITERAL(at, ",\"dos_time\":");
-    at = put_unsigned(at, header->dos_time, 0, ' ');
+    at = put_json_unsigned(at, header->dos_time);
     at = PUT_LITERAL(at, ",\"modified\":");
     return put_modified(at, header->dos_date, header->dos_time);
 }
@@ -442,13 +444,13 @@ static char *put_attributes(char *at, const CentralEntry *entry)
 {
     const CentralEntryHeader *header = &entry->header;
     at = PUT_LITERAL(at, ",\"disk\":");
-    at = put_unsigned(at, entry->first_disk, 0, ' ');
+    at = put_json_unsigned(at, entry->first_disk);
     uint64_t key = (uint64_t)(uint32_t)header->external_attributes |
                    (uint64_t)header->made_by[1] << 32 | (uint64_t)header->internal_attributes << 40;
     at = put_cached_text(at, &attribute_texts, key,
                          [header](char *start) { return build_attribute_text(start, header); });
     at = PUT_LITERAL(at, ",\"local_offset\":");
-    return put_unsigned(at, entry->local_offset, 0, ' ');
+    return put_json_unsigned(at, entry->local_offset);
 }
 
 static char *put_zip64_values(char *at, const CentralEntry *entry)
@@ -536,7 +538,7 @@ static int empty_values(size_t comment_length, unsigned hazards, size_t extra_si
 
 static char *put_plain_start(char *at, const CentralEntry *entry, uint64_t index, int empty)
 {
-    at = put_unsigned(PUT_LITERAL(at, ",\"index\":"), index, 0, ' ');
+    at = put_json_unsigned(PUT_LITERAL(at, ",\"index\":"), index);
     at = put_char(put_bytes(PUT_LITERAL(at, ",\"name\":\""), entry->name, entry->name_size), '"');
     at = put_header_fields(at, entry);
     if (empty == 3)
