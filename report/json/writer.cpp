@@ -245,6 +245,14 @@ char *json_reserve_value_in_place(JsonWriter *w, JsonKey key, size_t length)
     return json_reserve_value(w, key, length);
 }
 
+char *json_reserve_element_in_place(JsonWriter *w, size_t length)
+{
+    if (1 + length + JSON_PIECE_MARGIN > JSON_BUFFER_SIZE - w->used)
+        return nullptr;
+    put_comma_and_key(w, nullptr);
+    return json_reserve_built(w, length);
+}
+
 char *json_reserve_value(JsonWriter *w, JsonKey key, size_t length)
 {
     put_comma_and_key(w, key);

@@ -22,7 +22,10 @@ struct JsonKey {
     size_t length;
     // Implicit on purpose: every call passes its key as a literal.
     // cppcheck-suppress noExplicitConstructor
-    JsonKey(const char *key) : text(key), length(key != nullptr ? __builtin_strlen(key) : 0) {}
+    constexpr JsonKey(const char *key)
+        : text(key), length(key != nullptr ? __builtin_strlen(key) : 0)
+    {
+    }
 };
 
 // One object or array being written; level 0 is the record itself.
@@ -111,3 +114,7 @@ void json_commit_built(JsonWriter *w, const char *end);
 // nothing written: the calls above write them then.
 enum { JSON_PIECE_MARGIN = 64 }; // beyond the room any call above asks for
 char *json_reserve_value_in_place(JsonWriter *w, JsonKey key, size_t length);
+// The same for an element of the array being written, built whole in
+// place (an object, its braces included): the comma is written, and the
+// room returned is for the element.
+char *json_reserve_element_in_place(JsonWriter *w, size_t length);
