@@ -106,14 +106,16 @@ static size_t plain_run(const uint8_t *bytes, size_t length)
 }
 
 // Whether every byte stands for itself (is_plain): one pass without branches
-// over the whole text, where plain_run takes a table test and a branch a
-// byte.
+// over the whole text, 16 bytes a step, where plain_run takes a table test
+// and a branch a byte.
+static ByteVector unplain_bytes(ByteVector bytes, ByteVector)
+{
+    return outside_printable_ascii(bytes) | (ByteVector)((bytes == '"') | (bytes == '\\'));
+}
+
 static bool is_plain_text(const uint8_t *bytes, size_t length)
 {
-    return or_of_byte_kinds(bytes, length, [](const uint8_t *at) {
-               uint8_t byte = *at;
-               return (uint8_t)((byte < 0x20) | (byte >= 0x7F) | (byte == '"') | (byte == '\\'));
-           }) == 0;
+    return or_of_vector_kinds(bytes, length, unplain_bytes) == 0;
 }
 
 static void commit_piece(JsonWriter *w, const char *end)
