@@ -22,7 +22,7 @@ struct JsonKey {
     size_t length;
     // Implicit on purpose: every call passes its key as a literal.
     // cppcheck-suppress noExplicitConstructor
-    constexpr JsonKey(const char *key)
+    constexpr JsonKey(const char *key) noexcept
         : text(key), length(key != nullptr ? __builtin_strlen(key) : 0)
     {
     }
