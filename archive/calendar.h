@@ -67,6 +67,25 @@ inline DosDateTime dos_date_time(uint16_t dos_date, uint16_t dos_time)
 // has that day, the clock that time); false otherwise, *time untouched.
 bool civil_from_dos(const DosDateTime &dos, CivilTime *time);
 
+// civil_from_dos's answer from the two words as stored, without the
+// moment: inline and without a branch, for the JSON listing's every member.
+// An MS-DOS year is 1980 to 2107, where every fourth year is a leap year
+// but 2100.
+inline bool dos_words_name_moment(uint16_t dos_date, uint16_t dos_time)
+{
+    static constexpr uint8_t month_days[16] = {0,  31, 28, 31, 30, 31, 30, 31,
+                                               31, 30, 31, 30, 31, 0,  0,  0};
+    unsigned years = (unsigned)dos_date >> 9; // since 1980
+    unsigned month = ((unsigned)dos_date >> 5) & 0x0FU;
+    unsigned day = (unsigned)dos_date & 0x1FU;
+    unsigned leap_day = (unsigned)((years % 4 == 0) & (years != 2100 - 1980) & (month == 2));
+    unsigned hour = (unsigned)dos_time >> 11;
+    unsigned minute = ((unsigned)dos_time >> 5) & 0x3FU;
+    unsigned half_seconds = (unsigned)dos_time & 0x1FU;
+    return (day >= 1) & (day <= month_days[month] + leap_day) & (hour <= 23) & (minute <= 59) &
+           (half_seconds <= 29);
+}
+
 enum { ISO_DATETIME_SIZE = 32 }; // the longest text below, with room to spare
 
 // "YYYY-MM-DD" separator "HH:MM:SS" at `at`, the year in four digits at

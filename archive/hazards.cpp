@@ -42,22 +42,40 @@ static bool has_parent_component(const uint8_t *name, size_t length)
 // C1 or bidirectional control), a quote (which with the others but the dots
 // keeps a name from being plain ASCII).
 enum { HAS_BACKSLASH = 1, HAS_CONTROL = 2, HAS_DOT_PAIR = 4, HAS_NON_ASCII = 8, HAS_QUOTE = 16 };
-static uint8_t byte_kind(uint8_t byte)
+// The kind where the lanes of a comparison hold, 0 elsewhere.
+static ByteVector kind_where(ByteVector holds, uint8_t kind)
 {
-    return (uint8_t)((byte == '\\') * HAS_BACKSLASH |
-                     ((byte < 0x20) | (byte == 0x7F)) * HAS_CONTROL |
-                     (byte >= 0x80) * HAS_NON_ASCII | (byte == '"') * HAS_QUOTE);
+    return holds & kind;
+}
+
+// The same kinds, a block of 16 bytes at a time.
+static ByteVector block_byte_kinds(ByteVector bytes, ByteVector neighbours)
+{
+    ByteVector dot_pair = (ByteVector)(bytes == '.') & (ByteVector)(neighbours == '.');
+    return kind_where((ByteVector)(bytes == '\\'), HAS_BACKSLASH) |
+           kind_where((ByteVector)((bytes < 0x20) | (bytes == 0x7F)), HAS_CONTROL) |
+           kind_where((ByteVector)(bytes >= 0x80), HAS_NON_ASCII) |
+           kind_where((ByteVector)(bytes == '"'), HAS_QUOTE) | kind_where(dot_pair, HAS_DOT_PAIR);
+}
+
+// Most names hold none of the kinds but the dots: a first pass looks for
+// any byte of the other kinds at once, the second, should it find one,
+// tells them apart.
+enum { HAS_UNUSUAL = HAS_BACKSLASH };
+static ByteVector block_usual_kinds(ByteVector bytes, ByteVector neighbours)
+{
+    ByteVector unusual =
+        outside_printable_ascii(bytes) | (ByteVector)((bytes == '\\') | (bytes == '"'));
+    ByteVector dot_pair = (ByteVector)(bytes == '.') & (ByteVector)(neighbours == '.');
+    return kind_where(unusual, HAS_UNUSUAL) | kind_where(dot_pair, HAS_DOT_PAIR);
 }
 
 static unsigned name_byte_kinds(const uint8_t *name, size_t length)
 {
-    if (length == 0)
-        return 0;
-    // Every position but the first has a byte before it.
-    return byte_kind(name[0]) | or_of_byte_kinds(name + 1, length - 1, [](const uint8_t *at) {
-               uint8_t dot_pair = (uint8_t)((at[-1] == '.') & (at[0] == '.'));
-               return (uint8_t)(byte_kind(at[0]) | dot_pair * HAS_DOT_PAIR);
-           });
+    unsigned kinds = or_of_vector_kinds(name, length, block_usual_kinds);
+    if (kinds & HAS_UNUSUAL)
+        kinds = or_of_vector_kinds(name, length, block_byte_kinds);
+    return kinds;
 }
 
 // The controls only UTF-8 can spell: a C1 control or a bidirectional

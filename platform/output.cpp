@@ -563,3 +563,56 @@ const char *platform_error_text(int error_number)
 {
     return strerror(error_number);
 }
+
+// Where out_reserve_unsized built, when it could not build in the area.
+static char unsized_scratch[OUT_RESERVE_LIMIT];
+static char *unsized_start = nullptr;
+static size_t unsized_limit = 0;
+
+char *out_reserve_unsized(size_t limit)
+{
+    assert(limit <= OUT_RESERVE_LIMIT && unsized_start == nullptr);
+    // The area's room for any length, without the hand-over that the length
+    // decides: make_area_room writes only what the stdio block passes on
+    // however the next pieces are cut.
+    leave_whole_blocks_under_status();
+    char *start = unsized_scratch;
+    if (out_path == OUT_WHOLE_BLOCKS) {
+        if (limit > sizeof out_area - out_area_used) {
+            forget_room();
+            make_area_room(limit);
+        }
+        assert(limit <= sizeof out_area - out_area_used);
+        start = out_area + out_area_used;
+    }
+    unsized_start = start;
+    unsized_limit = limit;
+    return start;
+}
+
+void out_commit_unsized(const char *end)
+{
+    assert(unsized_start != nullptr && end >= unsized_start &&
+           (size_t)(end - unsized_start) <= unsized_limit && "built within its reservation");
+    char *start = unsized_start;
+    size_t length = (size_t)(end - start);
+    unsized_start = nullptr;
+    if (length == 0)
+        return;
+    if (start == unsized_scratch) {
+        out_write(start, length);
+        return;
+    }
+    // out_reserve of length, then out_commit, with the bytes already in place.
+    if (length > GATHERED_PIECE - piece_length())
+        hand_over_piece();
+    out_area_used += length;
+    if (status_width == 0) {
+        size_t piece_room = GATHERED_PIECE - piece_length();
+        size_t area_room = sizeof out_area - out_area_used;
+        out_room = piece_room < area_room ? piece_room : area_room;
+        out_room_at = out_area + out_area_used;
+    } else {
+        out_room = 0;
+    }
+}

@@ -79,3 +79,12 @@ int platform_flush_out(void);
 
 // The system's description of an error number.
 const char *platform_error_text(int error_number);
+
+// Room for up to limit bytes (at most OUT_RESERVE_LIMIT) built in place
+// before their length is known, as a record of the JSON listing is;
+// out_commit_unsized with the end of what was built then takes them as
+// out_reserve of exactly that length and out_commit would have, so the
+// output reaches the descriptor as it would from those two. No other call
+// here in between.
+char *out_reserve_unsized(size_t limit);
+void out_commit_unsized(const char *end);

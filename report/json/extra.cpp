@@ -38,7 +38,7 @@ static void write_hex(JsonWriter *w, const char *key, const uint8_t *bytes, size
 static void write_number(JsonWriter *w, const char *key, BlockNumber number)
 {
     if (number.present)
-        json_number(w, key, (ExactCount)number.value);
+        json_unsigned(w, key, number.value);
 }
 
 // "2024-03-14T09:26:52.1234567Z": a FILETIME keeps 100-ns ticks.
@@ -218,23 +218,93 @@ static void write_aes(JsonWriter *w, const ExtraBlock *block, BlockContext *)
     write_number(w, "method", aes.method);
 }
 
+// The values of the blocks most archives carry built in place, as the
+// writers above write them: ,"key":value for each value the block holds.
+static char *put_key(char *at, JsonKey key)
+{
+    return PUT_LITERAL(put_bytes(PUT_LITERAL(at, ",\""), key.text, key.length), "\":");
+}
+
+static char *put_number_value(char *at, JsonKey key, BlockNumber number)
+{
+    return number.present ? put_unsigned(put_key(at, key), number.value, 0, ' ') : at;
+}
+
+static char *put_time_value(char *at, JsonKey key, BlockUnixTime unix_time)
+{
+    if (!unix_time.present)
+        return at;
+    CivilTime time = civil_from_unix_time(unix_time.seconds);
+    return PUT_LITERAL(put_iso_datetime(put_char(put_key(at, key), '"'), time), "Z\"");
+}
+
+static char *build_os2_attributes(char *at, const ExtraBlock *block)
+{
+    Os2Attributes attributes;
+    decode_os2_attributes(block->data, block->data_size, &attributes);
+    at = put_number_value(at, "ea_size", attributes.ea_size);
+    at = put_number_value(at, "compression_type", attributes.compression_type);
+    return put_number_value(at, "crc", attributes.crc);
+}
+
+static char *build_extended_timestamp(char *at, const ExtraBlock *block)
+{
+    ExtendedTimestamp stamp;
+    decode_extended_timestamp(block->data, block->data_size, &stamp);
+    at = put_number_value(at, "flags", stamp.flags);
+    at = put_time_value(at, "modified", stamp.modified);
+    at = put_time_value(at, "accessed", stamp.accessed);
+    return put_time_value(at, "created", stamp.created);
+}
+
+static char *build_unix_original(char *at, const ExtraBlock *block)
+{
+    UnixOriginal unix_block;
+    decode_unix_original(block->data, block->data_size, &unix_block);
+    at = put_time_value(at, "accessed", unix_block.accessed);
+    at = put_time_value(at, "modified", unix_block.modified);
+    at = put_number_value(at, "uid", unix_block.uid);
+    return put_number_value(at, "gid", unix_block.gid);
+}
+
+static char *build_unix_new(char *at, const ExtraBlock *block)
+{
+    UnixNew unix_block;
+    decode_unix_new(block->data, block->data_size, &unix_block);
+    at = put_number_value(at, "uid", unix_block.uid);
+    return put_number_value(at, "gid", unix_block.gid);
+}
+
+static char *build_unix_ids(char *at, const ExtraBlock *block)
+{
+    UnixIds ids;
+    decode_unix_ids(block->data, block->data_size, &ids);
+    at = put_number_value(at, "version", ids.version);
+    at = put_number_value(at, "uid", ids.uid);
+    return put_number_value(at, "gid", ids.gid);
+}
+
+// write writes a block's values through the writer; build, for the kinds
+// that have one, builds the same text in place.
 struct BlockKind {
     uint16_t id;
-    const char *name;
+    JsonKey name;
     void (*write)(JsonWriter *w, const ExtraBlock *block, BlockContext *context);
+    char *(*build)(char *at, const ExtraBlock *block);
 };
 
 static const BlockKind block_kinds[] = {
-    {EXTRA_ZIP64, "zip64", write_zip64},
-    {EXTRA_OS2_ATTRIBUTES, "os2_extended_attributes", write_os2_attributes},
-    {EXTRA_NTFS, "ntfs", write_ntfs},
-    {EXTRA_EXTENDED_TIMESTAMP, "extended_timestamp", write_extended_timestamp},
-    {EXTRA_UNIX_ORIGINAL, "unix_original", write_unix_original},
-    {EXTRA_UNIX_NEW, "unix_new", write_unix_new},
-    {EXTRA_UNIX_IDS, "unix_ids", write_unix_ids},
-    {EXTRA_UNICODE_PATH, "unicode_path", write_unicode_path},
-    {EXTRA_UNICODE_COMMENT, "unicode_comment", write_unicode_comment},
-    {EXTRA_AES, "aes", write_aes},
+    {EXTRA_ZIP64, "zip64", write_zip64, nullptr},
+    {EXTRA_OS2_ATTRIBUTES, "os2_extended_attributes", write_os2_attributes, build_os2_attributes},
+    {EXTRA_NTFS, "ntfs", write_ntfs, nullptr},
+    {EXTRA_EXTENDED_TIMESTAMP, "extended_timestamp", write_extended_timestamp,
+     build_extended_timestamp},
+    {EXTRA_UNIX_ORIGINAL, "unix_original", write_unix_original, build_unix_original},
+    {EXTRA_UNIX_NEW, "unix_new", write_unix_new, build_unix_new},
+    {EXTRA_UNIX_IDS, "unix_ids", write_unix_ids, build_unix_ids},
+    {EXTRA_UNICODE_PATH, "unicode_path", write_unicode_path, nullptr},
+    {EXTRA_UNICODE_COMMENT, "unicode_comment", write_unicode_comment, nullptr},
+    {EXTRA_AES, "aes", write_aes, nullptr},
 };
 
 static const BlockKind *find_kind(const ExtraBlock *block)
@@ -253,8 +323,8 @@ static const BlockKind *find_kind(const ExtraBlock *block)
 // of its object, built in place; false where the writer lacks the room.
 static bool put_block_header(JsonWriter *w, const ExtraBlock *block, const BlockKind *kind)
 {
-    const char *name = kind != nullptr ? kind->name : nullptr;
-    size_t name_length = name != nullptr ? strlen(name) : 0;
+    const char *name = kind != nullptr ? kind->name.text : nullptr;
+    size_t name_length = kind != nullptr ? kind->name.length : 0;
     char *at = json_reserve_value_in_place(w, "id", 64 + name_length);
     if (at == nullptr)
         return false;
@@ -291,6 +361,28 @@ static void write_block(JsonWriter *w, const ExtraBlock *block, BlockContext *co
         kind->write(w, block, context);
 }
 
+// The object of a well-formed block of a kind with a builder, whole in one
+// reservation where the writer has the room: such an object takes at most
+// about 200 bytes (three times, or three 20-digit numbers, and the longest
+// name), and no call writing its elements hands the buffer over while 100
+// bytes are free, so with BUILT_BLOCK_ROOM and the margin free at the start
+// none of them would have. False elsewhere, and nothing written.
+enum { BUILT_BLOCK_ROOM = 384 };
+static bool put_built_block(JsonWriter *w, const ExtraBlock *block)
+{
+    const BlockKind *kind = find_kind(block);
+    if (kind == nullptr || kind->build == nullptr || block->malformed)
+        return false;
+    char *at = json_reserve_element_in_place(w, BUILT_BLOCK_ROOM);
+    if (at == nullptr)
+        return false;
+    at = put_unsigned(PUT_LITERAL(at, "{\"id\":"), block->id, 0, ' ');
+    at = put_bytes(PUT_LITERAL(at, ",\"name\":\""), kind->name.text, kind->name.length);
+    at = put_unsigned(PUT_LITERAL(at, "\",\"size\":"), block->declared_size, 0, ' ');
+    json_commit_built(w, put_char(kind->build(at, block), '}'));
+    return true;
+}
+
 void json_extra_blocks(JsonWriter *w, const CentralEntry *entry, const uint8_t *extra,
                        size_t extra_length, const uint8_t *comment, size_t comment_length)
 {
@@ -302,6 +394,8 @@ void json_extra_blocks(JsonWriter *w, const CentralEntry *entry, const uint8_t *
     json_begin_array(w, "extra");
     ExtraBlock block;
     while (next_extra_block(&walk, &block)) {
+        if (put_built_block(w, &block))
+            continue;
         json_begin_object(w, nullptr);
         write_block(w, &block, &context);
         json_end_object(w);

@@ -15,6 +15,7 @@
 #include "archive/result.h"
 #include "archive/surroundings.h"
 #include "archive/zip64_end.h"
+#include "report/json/decimal.h"
 #include "report/json/extra.h"
 #include "report/json/text_cache.h"
 #include "report/json/writer.h"
@@ -119,7 +120,9 @@ static char *put_version_object(char *at, const uint8_t version[2])
 // The version object of every member record, from a cache keyed by the two
 // bytes: an archive holds few pairs.
 enum { VERSION_OBJECT_ROOM = 64 }; // the longest object with the longest host name
-static TextCache<64, VERSION_OBJECT_ROOM> version_objects;
+// 256 slots, as for the caches below: an archive of many hosts and versions
+// still meets few collisions, for some 150 KiB in all, fixed.
+static TextCache<256, VERSION_OBJECT_ROOM> version_objects;
 
 static char *put_cached_version_object(char *at, const uint8_t version[2])
 {
@@ -294,10 +297,9 @@ static char *put_pair(char *at, unsigned value)
 // two at a time, every member record having a date.
 static char *put_modified(char *at, uint16_t dos_date, uint16_t dos_time)
 {
-    DosDateTime dos = dos_date_time(dos_date, dos_time);
-    CivilTime time;
-    if (!civil_from_dos(dos, &time))
+    if (!dos_words_name_moment(dos_date, dos_time))
         return PUT_LITERAL(at, "null");
+    DosDateTime dos = dos_date_time(dos_date, dos_time);
     // An MS-DOS year has four digits: 1980 to 2107.
     at = put_pair(put_pair(put_char(at, '"'), dos.year / 100), dos.year % 100);
     at = put_pair(put_char(at, '-'), dos.month);
@@ -318,10 +320,26 @@ static char *put_count(char *at, ExactCount value)
     return put_exact(at, value, 0);
 }
 
+// The percentage of a member's sizes; for a member not encrypted whose sizes
+// have 32 bits, nearly every one, by the 64-bit rule inline.
+static char *put_member_percent(char *at, const CentralEntry *entry)
+{
+    if ((entry->header.flags & FLAG_ENCRYPTED) == 0 && entry->unpacked_size <= UINT32_MAX &&
+        entry->packed_size <= UINT32_MAX) {
+        int64_t percent =
+            percent_saved_of_32_bits((uint32_t)entry->unpacked_size, (uint32_t)entry->packed_size);
+        if (percent < 0)
+            return put_json_unsigned(put_char(at, '-'), 0 - (uint64_t)percent);
+        return put_json_unsigned(at, (uint64_t)percent);
+    }
+    return put_count(
+        at, percent_saved(entry->unpacked_size, compressed_data_size(entry, OVERHEAD_HEADER)));
+}
+
 // From "flags" to "compression_subtype": a few flag and method values make
 // every member's, so they come from a cache keyed by both.
 enum { METHOD_TEXT_ROOM = 192 }; // the longest flags, method name and subtype
-static TextCache<64, METHOD_TEXT_ROOM> method_texts;
+static TextCache<256, METHOD_TEXT_ROOM> method_texts;
 
 static char *build_method_text(char *at, const CentralEntryHeader *header)
 {
@@ -363,16 +381,15 @@ static char *put_sizes(char *at, const CentralEntry *entry)
     at = PUT_LITERAL(at, ",\"crc\":\"");
     at = put_hex(at, (uint32_t)header->crc, 8, false);
     at = PUT_LITERAL(at, "\",\"compressed_size\":");
-    at = put_unsigned(at, entry->packed_size, 0, ' ');
+    at = put_json_unsigned(at, entry->packed_size);
     at = PUT_LITERAL(at, ",\"uncompressed_size\":");
-    at = put_unsigned(at, entry->unpacked_size, 0, ' ');
+    at = put_json_unsigned(at, entry->unpacked_size);
     at = PUT_LITERAL(at, ",\"percent_saved\":");
-    at = put_count(
-        at, percent_saved(entry->unpacked_size, compressed_data_size(entry, OVERHEAD_HEADER)));
+    at = put_member_percent(at, entry);
     at = PUT_LITERAL(at, ",\"dos_date\":");
-    at = put_unsigned(at, header->dos_date, 0, ' ');
+    at = put_json_unsigned(at, header->dos_date);
     at = PUT_LITERAL(at, ",\"dos_time\":");
-    at = put_unsigned(at, header->dos_time, 0, ' ');
+    at = put_json_unsigned(at, header->dos_time);
     at = PUT_LITERAL(at, ",\"modified\":");
     return put_modified(at, header->dos_date, header->dos_time);
 }
@@ -400,7 +417,7 @@ static char *put_dos_attribute_names(char *at, uint8_t attributes)
 // the attributes and the host, which few members of an archive vary, so it
 // comes from a cache keyed by them.
 enum { ATTRIBUTE_TEXT_ROOM = 256 }; // every DOS attribute named, the longest permissions
-static TextCache<64, ATTRIBUTE_TEXT_ROOM> attribute_texts;
+static TextCache<256, ATTRIBUTE_TEXT_ROOM> attribute_texts;
 
 static char *build_attribute_text(char *at, const CentralEntryHeader *header)
 {
@@ -427,17 +444,20 @@ static char *put_attributes(char *at, const CentralEntry *entry)
 {
     const CentralEntryHeader *header = &entry->header;
     at = PUT_LITERAL(at, ",\"disk\":");
-    at = put_unsigned(at, entry->first_disk, 0, ' ');
+    at = put_json_unsigned(at, entry->first_disk);
     uint64_t key = (uint64_t)(uint32_t)header->external_attributes |
                    (uint64_t)header->made_by[1] << 32 | (uint64_t)header->internal_attributes << 40;
     at = put_cached_text(at, &attribute_texts, key,
                          [header](char *start) { return build_attribute_text(start, header); });
     at = PUT_LITERAL(at, ",\"local_offset\":");
-    return put_unsigned(at, entry->local_offset, 0, ' ');
+    return put_json_unsigned(at, entry->local_offset);
 }
 
 static char *put_zip64_values(char *at, const CentralEntry *entry)
 {
+    // Nearly every member takes none of its values from a ZIP64 block.
+    if (entry->zip64_fields == 0)
+        return PUT_LITERAL(at, ",\"zip64_values\":[]");
     at = PUT_LITERAL(at, ",\"zip64_values\":[");
     const char *separator = "";
     for (const Zip64ValueName &value : zip64_value_names) {
@@ -486,28 +506,48 @@ static void put_index(JsonWriter *w, uint64_t index)
 
 // The start of a member's record, from "index" to "zip64_values", in one
 // reservation: what put_index, json_archive_text and put_member_fields
-// write, for a name that needs no escaping (plain_name) and is short, as
-// nearly every name is. Such a start fits the writer's buffer whole, so the
-// buffer reaches the output when it did from those three. False for any
-// other name, and nothing is written. With nothing_more, put_nothing_more's
-// literal follows in the same reservation.
+// write, for a name that needs no escaping and is short, as nearly every
+// name is (plain_start). Such a start fits the writer's buffer whole, so the
+// buffer reaches the output when it did from those three. The empty values
+// among the last three follow in it as literals, up to the first that is
+// not empty (empty_values).
 enum { SHORT_NAME = 1024 };
-#define NOTHING_MORE ",\"comment\":\"\",\"hazards\":[],\"extra\":[]"
+#define EMPTY_COMMENT ",\"comment\":\"\""
+#define NO_HAZARDS ",\"hazards\":[]"
+#define NOTHING_MORE EMPTY_COMMENT NO_HAZARDS ",\"extra\":[]"
+enum { PLAIN_START_ROOM = 64 + SHORT_NAME + JSON_BUILD_LIMIT + sizeof NOTHING_MORE };
 // Behind {"type":"member" (16 bytes) the whole reservation fits the buffer.
-static_assert(16 + 64 + SHORT_NAME + JSON_BUILD_LIMIT + sizeof NOTHING_MORE <= JSON_BUFFER_SIZE,
+static_assert(16 + PLAIN_START_ROOM + 2 <= JSON_BUFFER_SIZE,
               "a plain start never hands the buffer over");
-static bool put_plain_start(JsonWriter *w, const CentralEntry *entry, uint64_t index,
-                            bool plain_name, bool nothing_more)
+
+static bool plain_start(const CentralEntry *entry, const MemberScan *scan)
 {
-    size_t length = entry->name_size;
-    if (length > SHORT_NAME || !plain_name)
-        return false;
-    char *at = json_reserve_built(w, 64 + SHORT_NAME + JSON_BUILD_LIMIT + sizeof NOTHING_MORE);
-    at = put_unsigned(PUT_LITERAL(at, ",\"index\":"), index, 0, ' ');
-    at = put_char(put_bytes(PUT_LITERAL(at, ",\"name\":\""), entry->name, length), '"');
+    return scan->plain_name && entry->name_size <= SHORT_NAME;
+}
+
+// How many of the comment, the hazards and the extra blocks, in that order,
+// are empty before the first that is not: 3 when all are.
+static int empty_values(size_t comment_length, unsigned hazards, size_t extra_size)
+{
+    if (comment_length != 0)
+        return 0;
+    if (hazards != 0)
+        return 1;
+    return extra_size != 0 ? 2 : 3;
+}
+
+static char *put_plain_start(char *at, const CentralEntry *entry, uint64_t index, int empty)
+{
+    at = put_json_unsigned(PUT_LITERAL(at, ",\"index\":"), index);
+    at = put_char(put_bytes(PUT_LITERAL(at, ",\"name\":\""), entry->name, entry->name_size), '"');
     at = put_header_fields(at, entry);
-    json_commit_built(w, nothing_more ? PUT_LITERAL(at, NOTHING_MORE) : at);
-    return true;
+    if (empty == 3)
+        return PUT_LITERAL(at, NOTHING_MORE);
+    if (empty >= 1)
+        at = PUT_LITERAL(at, EMPTY_COMMENT);
+    if (empty >= 2)
+        at = PUT_LITERAL(at, NO_HAZARDS);
+    return at;
 }
 
 // Most members have no comment, no hazard and no extra field: the three
@@ -516,6 +556,17 @@ static void put_nothing_more(JsonWriter *w)
 {
     char *at = json_reserve_built(w, sizeof NOTHING_MORE - 1);
     json_commit_built(w, PUT_LITERAL(at, NOTHING_MORE));
+}
+
+// The record of such a member with a plain start, nearly every one, built
+// whole in one piece: the writer would hand it to the output in one piece
+// too, of the same length.
+static void print_plain_member(const CentralEntry *entry, uint64_t index)
+{
+    char *at = json_reserve_record(16 + PLAIN_START_ROOM + 2);
+    at = PUT_LITERAL(at, "{\"type\":\"member\"");
+    at = put_plain_start(at, entry, index, 3);
+    json_commit_record(PUT_LITERAL(at, "}\n"));
 }
 
 // Past the extra field, which the walk read, then the comment.
@@ -543,26 +594,35 @@ static int json_print_member(ArchiveInput *in, const CentralEntry *entry, uint64
     int s = read_member_fields(in, entry, &comment_length);
     if (s != RESULT_OK)
         return s;
-    JsonWriter *w = &writer;
     MemberScan scan = scan_member((const uint8_t *)entry->name, entry->name_size, &entry->header);
     unsigned hazards = scan.hazards;
     // A field too long to load leaves no block to describe.
-    bool nothing_more = comment_length == 0 && hazards == 0 && entry->extra_size == 0;
-    json_begin_record(w, "member");
-    bool started = put_plain_start(w, entry, index, scan.plain_name, nothing_more);
-    if (!started) {
+    int empty = empty_values(comment_length, hazards, entry->extra_size);
+    bool plain = plain_start(entry, &scan);
+    if (plain && empty == 3) {
+        print_plain_member(entry, index);
+        return RESULT_OK;
+    }
+    JsonWriter *w = &writer;
+    json_begin_record_in_place(w, "member");
+    if (plain) {
+        char *at = json_reserve_built(w, PLAIN_START_ROOM);
+        json_commit_built(w, put_plain_start(at, entry, index, empty));
+    } else {
         put_index(w, index);
         json_archive_text(w, "name", "name_hex", (const uint8_t *)entry->name, entry->name_size);
         put_member_fields(w, entry);
-    }
-    if (nothing_more) {
-        if (!started)
+        if (empty == 3)
             put_nothing_more(w);
-    } else {
-        json_archive_text(w, "comment", "comment_hex", comment_text, comment_length);
-        put_hazards(w, hazards);
-        json_extra_blocks(w, entry, entry->extra, entry->extra_size, comment_text, comment_length);
+        else
+            empty = 0; // the values through the writer, as they always went
     }
+    if (empty < 1)
+        json_archive_text(w, "comment", "comment_hex", comment_text, comment_length);
+    if (empty < 2)
+        put_hazards(w, hazards);
+    if (empty < 3)
+        json_extra_blocks(w, entry, entry->extra, entry->extra_size, comment_text, comment_length);
     json_end_record(w);
     return RESULT_OK;
 }

@@ -15,14 +15,33 @@
 
 enum { LONGEST_PIECE = 16 }; // an escape or an encoded character, with room
 
-static void flush(JsonWriter *w)
+// Hands what the buffer holds to the output; built in place, it is already
+// there, and the output's room for what follows is taken unless the record
+// is complete.
+static void hand_over(JsonWriter *w, bool record_complete)
 {
+    if (w->in_place) {
+        out_commit_unsized(w->buffer + w->used);
+        w->used = 0;
+        if (record_complete) {
+            w->in_place = false;
+            w->buffer = w->storage;
+        } else {
+            w->buffer = out_reserve_unsized(JSON_BUFFER_SIZE);
+        }
+        return;
+    }
     if (w->used == 0)
         return;
     char *at = out_reserve(w->used);
     memcpy(at, w->buffer, w->used);
     out_commit(at + w->used);
     w->used = 0;
+}
+
+static void flush(JsonWriter *w)
+{
+    hand_over(w, false);
 }
 
 static void put_raw(JsonWriter *w, const char *bytes, size_t count)
@@ -87,14 +106,16 @@ static size_t plain_run(const uint8_t *bytes, size_t length)
 }
 
 // Whether every byte stands for itself (is_plain): one pass without branches
-// over the whole text, where plain_run takes a table test and a branch a
-// byte.
+// over the whole text, 16 bytes a step, where plain_run takes a table test
+// and a branch a byte.
+static ByteVector unplain_bytes(ByteVector bytes, ByteVector)
+{
+    return outside_printable_ascii(bytes) | (ByteVector)((bytes == '"') | (bytes == '\\'));
+}
+
 static bool is_plain_text(const uint8_t *bytes, size_t length)
 {
-    return or_of_byte_kinds(bytes, length, [](const uint8_t *at) {
-               uint8_t byte = *at;
-               return (uint8_t)((byte < 0x20) | (byte >= 0x7F) | (byte == '"') | (byte == '\\'));
-           }) == 0;
+    return or_of_vector_kinds(bytes, length, unplain_bytes) == 0;
 }
 
 static void commit_piece(JsonWriter *w, const char *end)
@@ -127,6 +148,23 @@ static void put_code_point(JsonWriter *w, uint32_t c)
     commit_piece(w, at);
 }
 
+// A key's length bytes: most keys are 4 to 16 bytes long, copied in two
+// overlapping moves of a known size, where a copy of a measured length is a
+// call.
+static char *put_key_text(char *at, const char *key, size_t length)
+{
+    if (length >= 8 && length <= 16) {
+        memcpy(at, key, 8);
+        memcpy(at + length - 8, key + length - 8, 8);
+    } else if (length >= 4 && length < 8) {
+        memcpy(at, key, 4);
+        memcpy(at + length - 4, key + length - 4, 4);
+    } else {
+        memcpy(at, key, length);
+    }
+    return at + length;
+}
+
 // The comma that separates elements, and the key: keys are short words of
 // the program's, written with their quotes in one piece.
 static void put_comma_and_key(JsonWriter *w, JsonKey key)
@@ -147,8 +185,7 @@ static void put_comma_and_key(JsonWriter *w, JsonKey key)
     if (comma)
         *at++ = ',';
     *at++ = '"';
-    memcpy(at, key.text, length);
-    at += length;
+    at = put_key_text(at, key.text, length);
     *at++ = '"';
     *at++ = ':';
     commit_piece(w, at);
@@ -210,6 +247,14 @@ char *json_reserve_value_in_place(JsonWriter *w, JsonKey key, size_t length)
     return json_reserve_value(w, key, length);
 }
 
+char *json_reserve_element_in_place(JsonWriter *w, size_t length)
+{
+    if (1 + length + JSON_PIECE_MARGIN > JSON_BUFFER_SIZE - w->used)
+        return nullptr;
+    put_comma_and_key(w, nullptr);
+    return json_reserve_built(w, length);
+}
+
 char *json_reserve_value(JsonWriter *w, JsonKey key, size_t length)
 {
     put_comma_and_key(w, key);
@@ -229,7 +274,7 @@ void json_commit_built(JsonWriter *w, const char *end)
 // The writer whose record is open, if any: there is one output stream.
 static const JsonWriter *open_record = nullptr;
 
-void json_begin_record(JsonWriter *w, JsonKey type)
+static void begin_record(JsonWriter *w, JsonKey type)
 {
     assert(open_record == nullptr && "one record at a time");
     open_record = w;
@@ -245,12 +290,37 @@ void json_begin_record(JsonWriter *w, JsonKey type)
     w->levels[0].element_written = true;
 }
 
+void json_begin_record(JsonWriter *w, JsonKey type)
+{
+    w->in_place = false;
+    w->buffer = w->storage;
+    begin_record(w, type);
+}
+
+void json_begin_record_in_place(JsonWriter *w, JsonKey type)
+{
+    w->in_place = true;
+    w->buffer = out_reserve_unsized(JSON_BUFFER_SIZE);
+    begin_record(w, type);
+}
+
+char *json_reserve_record(size_t length)
+{
+    assert(open_record == nullptr && length <= JSON_BUFFER_SIZE && "one record at a time");
+    return out_reserve_unsized(length);
+}
+
+void json_commit_record(const char *end)
+{
+    out_commit_unsized(end);
+}
+
 void json_end_record(JsonWriter *w)
 {
     assert(open_record == w && w->depth == 0 && "a record ends with all it opened closed");
     open_record = nullptr;
     put_raw(w, "}\n", 2);
-    flush(w);
+    hand_over(w, true);
 }
 
 static void open_nested(JsonWriter *w, JsonKey key, char bracket, bool in_array)
@@ -304,6 +374,14 @@ void json_number(JsonWriter *w, JsonKey key, ExactCount value)
     else
         at = put_exact(at, value, 0);
     commit_piece(w, at);
+}
+
+void json_unsigned(JsonWriter *w, JsonKey key, uint64_t value)
+{
+    put_comma_and_key(w, key);
+    if (JSON_BUFFER_SIZE - w->used < EXACT_TEXT_SIZE)
+        flush(w);
+    commit_piece(w, put_unsigned(w->buffer + w->used, value, 0, ' '));
 }
 
 void json_bool(JsonWriter *w, JsonKey key, bool value)

@@ -22,7 +22,10 @@ struct JsonKey {
     size_t length;
     // Implicit on purpose: every call passes its key as a literal.
     // cppcheck-suppress noExplicitConstructor
-    JsonKey(const char *key) : text(key), length(key != nullptr ? __builtin_strlen(key) : 0) {}
+    constexpr JsonKey(const char *key) noexcept
+        : text(key), length(key != nullptr ? __builtin_strlen(key) : 0)
+    {
+    }
 };
 
 // One object or array being written; level 0 is the record itself.
@@ -36,21 +39,33 @@ struct JsonLevel {
 // array or none in an object, a level beyond JSON_MAX_DEPTH, text built past
 // its reservation, a record begun while another is open.
 struct JsonWriter {
-    char buffer[JSON_BUFFER_SIZE];
+    char *buffer; // storage, or the output's own room for a record built in place
     size_t used;
+    bool in_place;
     int depth;
     JsonLevel levels[JSON_MAX_DEPTH];
     const char *built_start; // the room json_reserve_built gave, until committed
     size_t built_length;
+    char storage[JSON_BUFFER_SIZE];
 };
 
 // Starts a record: {"type":"TYPE". One record at a time, in any writer:
 // records share one stream, and a record begun inside another would be cut
 // into it.
 void json_begin_record(JsonWriter *w, JsonKey type);
+// The same, the record built straight in the output's room, saving a copy
+// of it: only where nothing else writes output until json_end_record.
+void json_begin_record_in_place(JsonWriter *w, JsonKey type);
 // Ends the record with } and a line feed, and hands it to the output;
 // everything opened in it must have been closed.
 void json_end_record(JsonWriter *w);
+
+// A whole record, from its { to its line feed, built by the caller straight
+// in the output's room, length bytes at most (JSON_BUFFER_SIZE): for the
+// record nearly every member makes, without the steps of the calls here.
+// No record is open meanwhile.
+char *json_reserve_record(size_t length);
+void json_commit_record(const char *end);
 
 // In the calls below key names the member of the enclosing object; inside
 // an array it must be nullptr.
@@ -60,6 +75,9 @@ void json_begin_array(JsonWriter *w, JsonKey key);
 void json_end_array(JsonWriter *w);
 
 void json_number(JsonWriter *w, JsonKey key, ExactCount value);
+// json_number of a value within 64 bits, as nearly every one is, without
+// the wide arithmetic: the same text, from the same room.
+void json_unsigned(JsonWriter *w, JsonKey key, uint64_t value);
 void json_bool(JsonWriter *w, JsonKey key, bool value);
 void json_null(JsonWriter *w, JsonKey key);
 // Text the program itself holds (table names, hexadecimal digits): ASCII
@@ -96,3 +114,7 @@ void json_commit_built(JsonWriter *w, const char *end);
 // nothing written: the calls above write them then.
 enum { JSON_PIECE_MARGIN = 64 }; // beyond the room any call above asks for
 char *json_reserve_value_in_place(JsonWriter *w, JsonKey key, size_t length);
+// The same for an element of the array being written, built whole in
+// place (an object, its braces included): the comma is written, and the
+// room returned is for the element.
+char *json_reserve_element_in_place(JsonWriter *w, size_t length);

@@ -84,6 +84,34 @@ TEST(Calendar, DosDateThatNamesADay)
     }
 }
 
+// The inline check of the stored words answers as civil_from_dos: every
+// date with the edges of the clock, every time with dates around the leap
+// days.
+TEST(Calendar, DosWordsNameAMomentExactlyWhenTheCalendarSaysSo)
+{
+    const uint16_t times[] = {
+        0,     dos_time(23, 59, 58), dos_time(23, 59, 60), dos_time(23, 60, 0), dos_time(24, 0, 0),
+        0xFFFF};
+    for (uint32_t date = 0; date <= 0xFFFF; ++date) {
+        for (uint16_t time : times) {
+            CivilTime civil;
+            EXPECT_EQ(dos_words_name_moment((uint16_t)date, time),
+                      civil_from_dos(dos_date_time((uint16_t)date, time), &civil))
+                << "date " << date << ", time " << time;
+        }
+    }
+    const uint16_t dates[] = {dos_date(2000, 2, 29), dos_date(2100, 2, 29), dos_date(2104, 2, 29),
+                              dos_date(2100, 2, 28), dos_date(1999, 12, 31)};
+    for (uint16_t date : dates) {
+        for (uint32_t time = 0; time <= 0xFFFF; ++time) {
+            CivilTime civil;
+            EXPECT_EQ(dos_words_name_moment(date, (uint16_t)time),
+                      civil_from_dos(dos_date_time(date, (uint16_t)time), &civil))
+                << "date " << date << ", time " << time;
+        }
+    }
+}
+
 TEST(Calendar, IsoTextOfAnyYear)
 {
     const struct {

@@ -2,7 +2,8 @@
 // (plain text, an escape, a character of four bytes, a key, a number, a
 // value built in place, the record's end) falls exactly at, just before or
 // just after the end of the buffer, or fills a reservation to its limit,
-// the record arrives whole, every byte once and in order. And its own
+// the record arrives whole, every byte once and in order, built in the
+// writer's own buffer or in the output's room. And its own
 // checks of the structure it writes: a well-formed record goes out as
 // written, to the deepest level allowed; in Debug and sanitizer builds every
 // misuse stops the program where it happens, and in any build a diagnostic
@@ -67,6 +68,22 @@ const TailCase tail_cases[] = {
          json_commit_built(w, at + 10);
      },
      R"(,"b":"01234567")"},
+    {"the widest unsigned number without wide arithmetic",
+     [](JsonWriter *w) { json_unsigned(w, "n", UINT64_MAX); }, R"(,"n":18446744073709551615)"},
+    {"an element built in place where the buffer has room to spare, else by the calls",
+     [](JsonWriter *w) {
+         json_begin_array(w, "a");
+         json_null(w, nullptr);
+         char *at = json_reserve_element_in_place(w, 10);
+         if (at == nullptr) {
+             json_word(w, nullptr, "01234567");
+         } else {
+             memcpy(at, "\"01234567\"", 10);
+             json_commit_built(w, at + 10);
+         }
+         json_end_array(w);
+     },
+     R"(,"a":[null,"01234567"])"},
     {"a word of the program's", [](JsonWriter *w) { json_word(w, "w", "extended_timestamp"); },
      R"(,"w":"extended_timestamp")"},
     {"a value built in place where the buffer has room to spare, else by the calls",
@@ -90,8 +107,9 @@ const TailCase tail_cases[] = {
      ",\"z\":\"" + std::string(JSON_BUILD_LIMIT - 7, 'y') + "\""},
 };
 
-// One record: a plain padding string of padding bytes, then the tail.
-std::string written(const TailCase &c, size_t padding)
+// One record: a plain padding string of padding bytes, then the tail;
+// begun in the output's room or in the writer's own buffer.
+std::string written(const TailCase &c, size_t padding, bool in_place = false)
 {
     CapturedStreams streams;
     if (streams.out() == nullptr) {
@@ -100,7 +118,10 @@ std::string written(const TailCase &c, size_t padding)
     }
     std::string pad(padding, 'p');
     JsonWriter w;
-    json_begin_record(&w, "t");
+    if (in_place)
+        json_begin_record_in_place(&w, "t");
+    else
+        json_begin_record(&w, "t");
     json_archive_text(&w, "pad", nullptr, (const uint8_t *)pad.data(), pad.size());
     c.write(&w);
     json_end_record(&w);
@@ -126,6 +147,8 @@ TEST(JsonWriter, EveryPieceArrivesWholeWhereverTheBufferEnds)
                 size_t padding = tail - head.size() - 1;
                 std::string expected = head + std::string(padding, 'p') + "\"" + c.expected + "}\n";
                 EXPECT_EQ(written(c, padding), expected) << c.what << ", tail at " << tail;
+                EXPECT_EQ(written(c, padding, true), expected)
+                    << c.what << ", tail at " << tail << ", in place";
             }
         }
     }
@@ -279,6 +302,8 @@ const MisuseCase misuse_cases[] = {
          diagnostic_sink = json_format.diagnostic;
          diagnose("zip64_extra_too_short", RESULT_WARNING, {{"index", 3, nullptr}}, "warning\n");
      },
+     "one record at a time"},
+    {"a whole record reserved while one is open", [](JsonWriter *) { json_reserve_record(64); },
      "one record at a time"},
 };
 

@@ -62,6 +62,25 @@ TEST(PercentSaved, RoundsTenthsTowardZeroAndNeverOverflows)
     }
 }
 
+// The inline rule of 32-bit sizes, which the listings take for nearly every
+// member, gives what percent_saved gives: the table's edges and a sweep
+// over the edges of the scaling limit and of 32 bits.
+TEST(PercentSaved, ThirtyTwoBitRuleAgreesWithTheGeneralOne)
+{
+    for (const PercentCase &c : percent_cases)
+        EXPECT_EQ(percent_saved_of_32_bits(c.uncompressed, c.compressed), c.expected)
+            << "uncompressed " << c.uncompressed << ", compressed " << c.compressed;
+    const uint32_t edges[] = {0,          1,          2,          9,          10,
+                              999,        1000,       1999999,    2000000,    2000001,
+                              2147483647, 2147483648, 4294966295, 4294967294, 4294967295};
+    for (uint32_t u : edges) {
+        for (uint32_t c : edges) {
+            EXPECT_EQ((ExactCount)percent_saved_of_32_bits(u, c), percent_saved(u, c))
+                << "uncompressed " << u << ", compressed " << c;
+        }
+    }
+}
+
 // Beyond 32 bits: 64-bit member sizes, totals past 2^64 and negative
 // compressed counts (encrypted members recording less than their header),
 // computed exactly.
