@@ -3,7 +3,11 @@
 // a long one is written on its own between the line's two parts.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "archive/entry.h"
 #include "platform/output.h"
@@ -15,6 +19,71 @@ enum { NAME_IN_PLACE_LIMIT = 1024 }; // names up to this long are built in place
 // writes the name, and opens a new reservation of rest bytes for what
 // follows. Returns where the line goes on.
 char *put_long_name(char *at, const char *name, size_t length, size_t rest);
+
+// Sixteen bytes as one vector of the compiler's (SSE2 on x86-64).
+typedef uint8_t NameBytes __attribute__((vector_size(16)));
+inline NameBytes load_name_bytes(const void *from)
+{
+    NameBytes bytes;
+    __builtin_memcpy(&bytes, from, sizeof bytes);
+    return bytes;
+}
+inline void store_name_bytes(void *to, NameBytes bytes)
+{
+    __builtin_memcpy(to, &bytes, sizeof bytes);
+}
+inline NameBytes lesser_name_bytes(NameBytes a, NameBytes b)
+{
+    return a < b ? a : b;
+}
+inline bool some_name_byte_zero(NameBytes bytes)
+{
+#ifdef __SSE2__
+    return _mm_movemask_epi8((__m128i)(bytes == 0)) != 0;
+#else
+    uint64_t halves[2];
+    auto zeros = bytes == 0;
+    __builtin_memcpy(halves, &zeros, sizeof halves);
+    return (halves[0] | halves[1]) != 0;
+#endif
+}
+
+// Copies length bytes, 16 to 64 of them, as two or four overlapping
+// vectors; true when one of the bytes is zero. Most names are this long,
+// and a copy of a fixed width takes no call.
+inline bool copy_name_bytes(void *to, const void *from, size_t length)
+{
+    auto *out = (uint8_t *)to;
+    const auto *in = (const uint8_t *)from;
+    NameBytes first = load_name_bytes(in);
+    NameBytes last = load_name_bytes(in + length - 16);
+    NameBytes least = lesser_name_bytes(first, last);
+    if (length > 32) {
+        NameBytes second = load_name_bytes(in + 16);
+        NameBytes before_last = load_name_bytes(in + length - 32);
+        store_name_bytes(out + 16, second);
+        store_name_bytes(out + length - 32, before_last);
+        least = lesser_name_bytes(least, lesser_name_bytes(second, before_last));
+    }
+    store_name_bytes(out, first);
+    store_name_bytes(out + length - 16, last);
+    return some_name_byte_zero(least);
+}
+
+// put_name of a name whose length is known.
+inline char *put_name_of_length(char *at, const char *name, size_t length, size_t rest)
+{
+    if (length >= 16 && length <= 64) {
+        copy_name_bytes(at, name, length);
+        return at + length;
+    }
+    if (length <= NAME_IN_PLACE_LIMIT) {
+        memcpy(at, name, length);
+        return at + length;
+    }
+    return put_long_name(at, name, length, rest);
+}
+
 inline char *put_name(char *at, const char *name, size_t rest)
 {
     // Inline: a listing puts a name, nearly always a short one, on every line.
@@ -38,4 +107,11 @@ inline const char *entry_name_for_output(const CentralEntry *entry)
     const char *name = out_shows_utf8 ? entry->text : entry->name;
     // Files and pipes get every byte: no call to filter the name.
     return out_is_terminal ? name_for_output(name) : name;
+}
+
+// The length of name, the member's name for output: known without a look
+// when it is the name as read and the walk saw no zero byte in it.
+inline size_t entry_name_length_for_output(const CentralEntry *entry, const char *name)
+{
+    return name == entry->name && entry->name_zero_free ? entry->name_size : strlen(name);
 }

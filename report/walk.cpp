@@ -15,6 +15,7 @@
 #include "archive/zip64_extra.h"
 #include "match/wildcard.h"
 #include "report/check_report.h"
+#include "report/name_text.h"
 #include "platform/platform.h"
 
 bool *filespec_used = nullptr;
@@ -128,21 +129,17 @@ static int load_extra_field(ArchiveInput *in, CentralEntry *entry, uint64_t inde
     return values_needed ? take_zip64_values(entry, index) : RESULT_OK;
 }
 
-// Copies the name into entry_name and terminates it. Most names are 16 to
-// 64 bytes long: two overlapping copies of a fixed width, inline, take them.
-static void copy_name(const uint8_t *name, uint32_t length)
+// Copies the name into entry_name and terminates it. Returns whether it
+// was seen to hold no zero byte: the common lengths are looked at in the
+// copy, any other not at all.
+static bool copy_name(const uint8_t *name, uint32_t length)
 {
     char *to = entry_name;
-    if (length >= 32 && length <= 64) {
-        memcpy(to, name, 32);
-        memcpy(to + length - 32, name + length - 32, 32);
-    } else if (length >= 16 && length < 32) {
-        memcpy(to, name, 16);
-        memcpy(to + length - 16, name + length - 16, 16);
-    } else {
-        memcpy(to, name, length);
-    }
     to[length] = 0;
+    if (length >= 16 && length <= 64)
+        return !copy_name_bytes(to, name, length);
+    memcpy(to, name, length);
+    return false;
 }
 
 // The member's whole record (header, name, extra field and comment) lies
@@ -167,7 +164,7 @@ static bool read_member_in_block(ArchiveInput *in, CentralEntry *entry)
         return false;
     decode_central_header(record, &entry->header);
     const uint8_t *name = record + ENTRY_HEADER_SIZE;
-    copy_name(name, name_length);
+    entry->name_zero_free = copy_name(name, name_length);
     entry_name_length = name_length;
     entry->name = entry_name;
     entry->name_size = name_length;
@@ -211,6 +208,7 @@ static int read_member(ArchiveInput *in, CentralEntry *entry, uint64_t index)
         return rc;
     entry->name = entry_name;
     entry->name_size = entry_name_length;
+    entry->name_zero_free = false;
     take_recorded_values(entry);
     return worse(rc, load_extra_field(in, entry, index));
 }
