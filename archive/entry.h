@@ -43,9 +43,6 @@ struct CentralEntry {
     CentralEntryHeader header; // the 46 bytes as recorded
     const char *name;          // the name as read, terminated
     size_t name_size;          // the bytes of the name read (it may hold a zero byte)
-    // True when the walk saw that the name holds no zero byte, so that
-    // name_size is its length as a string; false when nobody looked.
-    bool name_zero_free;
     // The name as text (archive/member_text.h), terminated; name itself
     // unless the walk needed the text and it differs.
     const char *text;

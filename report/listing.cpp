@@ -297,7 +297,7 @@ static char *put_method_column(char *at, const CentralEntryHeader *header)
 // one pass; pieces may store a few bytes past their end, which what follows
 // overwrites, within the line's room.
 static char *put_entry_line(char *at, const CentralEntry *entry, SizeColumn column,
-                            const char *name, size_t name_length)
+                            const char *name)
 {
     const CentralEntryHeader *header = &entry->header;
     at = put_attributes_and_host(at, header);
@@ -313,7 +313,7 @@ static char *put_entry_line(char *at, const CentralEntry *entry, SizeColumn colu
     at = put_method_column(at, header);
     at = put_one_line_datetime(at, header->dos_date, header->dos_time);
     *at++ = ' ';
-    at = put_name_of_length(at, name, name_length, 1);
+    at = put_entry_name(at, entry, name, 1);
     return put_char(at, '\n');
 }
 
@@ -322,8 +322,7 @@ static char *put_entry_line(char *at, const CentralEntry *entry, SizeColumn colu
 static int print_entry_line(ArchiveInput *in, const CentralEntry *entry, SizeColumn column)
 {
     const char *name = entry_name_for_output(entry);
-    size_t name_length = entry_name_length_for_output(entry, name);
-    out_commit(put_entry_line(out_reserve(LINE_SIZE), entry, column, name, name_length));
+    out_commit(put_entry_line(out_reserve(LINE_SIZE), entry, column, name));
     return skip_rest_of_entry(in, entry);
 }
 

@@ -70,20 +70,6 @@ inline bool copy_name_bytes(void *to, const void *from, size_t length)
     return some_name_byte_zero(least);
 }
 
-// put_name of a name whose length is known.
-inline char *put_name_of_length(char *at, const char *name, size_t length, size_t rest)
-{
-    if (length >= 16 && length <= 64) {
-        copy_name_bytes(at, name, length);
-        return at + length;
-    }
-    if (length <= NAME_IN_PLACE_LIMIT) {
-        memcpy(at, name, length);
-        return at + length;
-    }
-    return put_long_name(at, name, length, rest);
-}
-
 inline char *put_name(char *at, const char *name, size_t rest)
 {
     // Inline: a listing puts a name, nearly always a short one, on every line.
@@ -109,9 +95,16 @@ inline const char *entry_name_for_output(const CentralEntry *entry)
     return out_is_terminal ? name_for_output(name) : name;
 }
 
-// The length of name, the member's name for output: known without a look
-// when it is the name as read and the walk saw no zero byte in it.
-inline size_t entry_name_length_for_output(const CentralEntry *entry, const char *name)
+// put_name of the member's name for output (entry_name_for_output). The
+// name as read is copied by its size, inline when it is 16 to 64 bytes
+// long, and looked at for a zero byte in the same pass: only a name that
+// holds one is measured, as it ends there.
+inline char *put_entry_name(char *at, const CentralEntry *entry, const char *name, size_t rest)
 {
-    return name == entry->name && entry->name_zero_free ? entry->name_size : strlen(name);
+    size_t size = entry->name_size;
+    if (name != entry->name || size < 16 || size > 64)
+        return put_name(at, name, rest);
+    if (copy_name_bytes(at, name, size))
+        return at + strlen(name);
+    return at + size;
 }

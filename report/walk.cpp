@@ -83,6 +83,14 @@ static void count_member(WalkTotals *totals, const CentralEntry *entry, Encrypti
     totals->compressed += compressed_data_size(entry, overhead);
 }
 
+// Out of the walk's way (cold): the call's setup would cost every member.
+__attribute__((cold)) static int warn_zip64_too_short(uint64_t index)
+{
+    diagnose("zip64_extra_too_short", RESULT_WARNING, {{"index", index, nullptr}},
+             "warning:  zip64 extra field of file #%" PRIu64 " is too short\n", index);
+    return RESULT_WARNING;
+}
+
 // Takes the ZIP64 values of a member whose header holds a sentinel from
 // its loaded extra field. Returns RESULT_OK, or RESULT_WARNING (the ZIP64
 // block too short, warning written).
@@ -90,9 +98,7 @@ static int take_zip64_values(CentralEntry *entry, uint64_t index)
 {
     if (take_zip64_extra_values(entry, entry->extra, entry->extra_size) != ZIP64_EXTRA_TOO_SHORT)
         return RESULT_OK;
-    diagnose("zip64_extra_too_short", RESULT_WARNING, {{"index", index, nullptr}},
-             "warning:  zip64 extra field of file #%" PRIu64 " is too short\n", index);
-    return RESULT_WARNING;
+    return warn_zip64_too_short(index);
 }
 
 // Every member's extra field is read here, once, for the ZIP64 values and
@@ -129,17 +135,16 @@ static int load_extra_field(ArchiveInput *in, CentralEntry *entry, uint64_t inde
     return values_needed ? take_zip64_values(entry, index) : RESULT_OK;
 }
 
-// Copies the name into entry_name and terminates it. Returns whether it
-// was seen to hold no zero byte: the common lengths are looked at in the
-// copy, any other not at all.
-static bool copy_name(const uint8_t *name, uint32_t length)
+// Copies the name into entry_name and terminates it; most names are 16 to
+// 64 bytes long, copied inline.
+static void copy_name(const uint8_t *name, uint32_t length)
 {
     char *to = entry_name;
-    to[length] = 0;
     if (length >= 16 && length <= 64)
-        return !copy_name_bytes(to, name, length);
-    memcpy(to, name, length);
-    return false;
+        copy_name_bytes(to, name, length);
+    else
+        memcpy(to, name, length);
+    to[length] = 0;
 }
 
 // The member's whole record (header, name, extra field and comment) lies
@@ -164,7 +169,7 @@ static bool read_member_in_block(ArchiveInput *in, CentralEntry *entry)
         return false;
     decode_central_header(record, &entry->header);
     const uint8_t *name = record + ENTRY_HEADER_SIZE;
-    entry->name_zero_free = copy_name(name, name_length);
+    copy_name(name, name_length);
     entry_name_length = name_length;
     entry->name = entry_name;
     entry->name_size = name_length;
@@ -208,7 +213,6 @@ static int read_member(ArchiveInput *in, CentralEntry *entry, uint64_t index)
         return rc;
     entry->name = entry_name;
     entry->name_size = entry_name_length;
-    entry->name_zero_free = false;
     take_recorded_values(entry);
     return worse(rc, load_extra_field(in, entry, index));
 }
