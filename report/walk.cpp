@@ -83,8 +83,8 @@ static void count_member(WalkTotals *totals, const CentralEntry *entry, Encrypti
     totals->compressed += compressed_data_size(entry, overhead);
 }
 
-// Out of the walk's way (cold): the call's setup would cost every member.
-__attribute__((cold)) static int warn_zip64_too_short(uint64_t index)
+// Out of the walk's way: the setup of its call would cost every member.
+__attribute__((cold, noinline)) static int warn_zip64_too_short(uint64_t index)
 {
     diagnose("zip64_extra_too_short", RESULT_WARNING, {{"index", index, nullptr}},
              "warning:  zip64 extra field of file #%" PRIu64 " is too short\n", index);
