@@ -93,8 +93,10 @@ __attribute__((cold, noinline)) static int warn_zip64_too_short(uint64_t index)
 
 // Takes the ZIP64 values of a member whose header holds a sentinel from
 // its loaded extra field. Returns RESULT_OK, or RESULT_WARNING (the ZIP64
-// block too short, warning written).
-static int take_zip64_values(CentralEntry *entry, uint64_t index)
+// block too short, warning written). Inline in the walk: most members of
+// a large archive come through here.
+__attribute__((always_inline)) static inline int take_zip64_values(CentralEntry *entry,
+                                                                   uint64_t index)
 {
     if (take_zip64_extra_values(entry, entry->extra, entry->extra_size) != ZIP64_EXTRA_TOO_SHORT)
         return RESULT_OK;
