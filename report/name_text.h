@@ -20,33 +20,10 @@ enum { NAME_IN_PLACE_LIMIT = 1024 }; // names up to this long are built in place
 // follows. Returns where the line goes on.
 char *put_long_name(char *at, const char *name, size_t length, size_t rest);
 
-// Sixteen bytes as one vector of the compiler's (SSE2 on x86-64).
+// Sixteen bytes as one vector of the compiler's (SSE2 on x86-64). Only
+// ever a local: a vector passed or returned would change the ABI of a
+// 32-bit build without SSE.
 typedef uint8_t NameBytes __attribute__((vector_size(16)));
-inline NameBytes load_name_bytes(const void *from)
-{
-    NameBytes bytes;
-    __builtin_memcpy(&bytes, from, sizeof bytes);
-    return bytes;
-}
-inline void store_name_bytes(void *to, NameBytes bytes)
-{
-    __builtin_memcpy(to, &bytes, sizeof bytes);
-}
-inline NameBytes lesser_name_bytes(NameBytes a, NameBytes b)
-{
-    return a < b ? a : b;
-}
-inline bool some_name_byte_zero(NameBytes bytes)
-{
-#ifdef __SSE2__
-    return _mm_movemask_epi8((__m128i)(bytes == 0)) != 0;
-#else
-    uint64_t halves[2];
-    auto zeros = bytes == 0;
-    __builtin_memcpy(halves, &zeros, sizeof halves);
-    return (halves[0] | halves[1]) != 0;
-#endif
-}
 
 // Copies length bytes, 16 to 64 of them, as two or four overlapping
 // vectors; true when one of the bytes is zero. Most names are this long,
@@ -55,19 +32,29 @@ inline bool copy_name_bytes(void *to, const void *from, size_t length)
 {
     auto *out = (uint8_t *)to;
     const auto *in = (const uint8_t *)from;
-    NameBytes first = load_name_bytes(in);
-    NameBytes last = load_name_bytes(in + length - 16);
-    NameBytes least = lesser_name_bytes(first, last);
+    NameBytes first, last;
+    __builtin_memcpy(&first, in, 16);
+    __builtin_memcpy(&last, in + length - 16, 16);
+    NameBytes least = first < last ? first : last;
     if (length > 32) {
-        NameBytes second = load_name_bytes(in + 16);
-        NameBytes before_last = load_name_bytes(in + length - 32);
-        store_name_bytes(out + 16, second);
-        store_name_bytes(out + length - 32, before_last);
-        least = lesser_name_bytes(least, lesser_name_bytes(second, before_last));
+        NameBytes second, before_last;
+        __builtin_memcpy(&second, in + 16, 16);
+        __builtin_memcpy(&before_last, in + length - 32, 16);
+        __builtin_memcpy(out + 16, &second, 16);
+        __builtin_memcpy(out + length - 32, &before_last, 16);
+        NameBytes lesser = second < before_last ? second : before_last;
+        least = least < lesser ? least : lesser;
     }
-    store_name_bytes(out, first);
-    store_name_bytes(out + length - 16, last);
-    return some_name_byte_zero(least);
+    __builtin_memcpy(out, &first, 16);
+    __builtin_memcpy(out + length - 16, &last, 16);
+    auto zeros = least == 0;
+#ifdef __SSE2__
+    return _mm_movemask_epi8((__m128i)zeros) != 0;
+#else
+    uint64_t halves[2];
+    __builtin_memcpy(halves, &zeros, sizeof halves);
+    return (halves[0] | halves[1]) != 0;
+#endif
 }
 
 inline char *put_name(char *at, const char *name, size_t rest)
