@@ -1,6 +1,7 @@
 // archive/layout.h: the two ZIP records this program reads, their signatures
 // and the little-endian decoders.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 struct ArchiveInput;
@@ -137,10 +138,48 @@ struct CentralEntryHeader {
     int32_t local_offset;
 };
 
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+// The header's fields up to the external attributes lie in the struct as in
+// the record, so on a little-endian host one copy decodes them.
+static_assert(offsetof(CentralEntryHeader, made_by) == 0 &&
+                  offsetof(CentralEntryHeader, crc) == 12 &&
+                  offsetof(CentralEntryHeader, internal_attributes) == 32 &&
+                  sizeof(CentralEntryHeader) == 44,
+              "the header struct follows the record's layout");
+enum { HEADER_COPIED = 34 }; // bytes 4 to 37 of the record
+#endif
+
 // Decodes a central header lying whole in memory (record: its signature
 // first) as read_entry_header decodes the bytes it reads: the walk's way
-// when the header lies in the block held, with no copy.
-void decode_central_header(const uint8_t *record, CentralEntryHeader *header);
+// when the header lies in the block held, with no copy. Inline: the walk
+// decodes every member's.
+inline void decode_central_header(const uint8_t *record, CentralEntryHeader *header)
+{
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    __builtin_memcpy(header, record + SIGNATURE_SIZE, HEADER_COPIED);
+    header->external_attributes = (int32_t)get_u32_le(record + 38);
+    header->local_offset = (int32_t)get_u32_le(record + 42);
+#else
+    header->made_by[0] = record[4];
+    header->made_by[1] = record[5];
+    header->needed[0] = record[6];
+    header->needed[1] = record[7];
+    header->flags = get_u16_le(record + 8);
+    header->method = get_u16_le(record + 10);
+    header->dos_time = get_u16_le(record + 12);
+    header->dos_date = get_u16_le(record + 14);
+    header->crc = (int32_t)get_u32_le(record + 16);
+    header->packed_size = (int32_t)get_u32_le(record + 20);
+    header->unpacked_size = (int32_t)get_u32_le(record + 24);
+    header->name_length = get_u16_le(record + 28);
+    header->extra_length = get_u16_le(record + 30);
+    header->comment_length = get_u16_le(record + 32);
+    header->first_disk = get_u16_le(record + 34);
+    header->internal_attributes = get_u16_le(record + 36);
+    header->external_attributes = (int32_t)get_u32_le(record + 38);
+    header->local_offset = (int32_t)get_u32_le(record + 42);
+#endif
+}
 
 // Reads the 42 bytes behind a central header's signature and decodes them.
 // Returns RESULT_OK, also when the end of the file cut them short (the

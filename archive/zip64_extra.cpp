@@ -51,9 +51,9 @@ static bool take_if_wanted(Zip64Values *values, bool wanted, size_t width, unsig
     return true;
 }
 
-// The rule of decode_zip64_block, written into the entry directly: every
-// ZIP64 member of a large archive comes through here.
-Zip64ExtraOutcome take_zip64_extra_values(CentralEntry *entry, const uint8_t *extra, size_t length)
+// The rule of decode_zip64_block, written into the entry directly.
+Zip64ExtraOutcome take_zip64_values_from_blocks(CentralEntry *entry, const uint8_t *extra,
+                                                size_t length)
 {
     const CentralEntryHeader *header = &entry->header;
     if (extra == nullptr || !has_zip64_sentinel(header))

@@ -7,6 +7,8 @@
 #include <cstdint>
 
 #include "archive/entry.h"
+#include "archive/extra_blocks.h"
+#include "archive/layout.h"
 
 // Whether the header holds a sentinel that a ZIP64 block may resolve.
 // Inline: the walk asks it of every member.
@@ -28,4 +30,61 @@ enum Zip64ExtraOutcome {
 // entry's values in effect, and notes them in entry->zip64_fields. A block
 // whose declared size runs past the field, and every block behind it, is
 // not looked at. Reads nothing beyond length.
-Zip64ExtraOutcome take_zip64_extra_values(CentralEntry *entry, const uint8_t *extra, size_t length);
+Zip64ExtraOutcome take_zip64_values_from_blocks(CentralEntry *entry, const uint8_t *extra,
+                                                size_t length);
+
+// The values of a ZIP64 block that stands first in the field and holds
+// every value the sentinels ask for: the shape of nearly every ZIP64
+// member, taken inline. False for any other field, and for a member
+// without a sentinel; what it took, the rule of the blocks takes again.
+inline bool take_from_leading_zip64_block(CentralEntry *entry, const uint8_t *extra, size_t length)
+{
+    if (length < EXTRA_BLOCK_HEADER_SIZE || get_u16_le(extra) != EXTRA_ZIP64)
+        return false;
+    size_t room = get_u16_le(extra + 2);
+    if (room > length - EXTRA_BLOCK_HEADER_SIZE)
+        return false;
+    const CentralEntryHeader *header = &entry->header;
+    const uint8_t *at = extra + EXTRA_BLOCK_HEADER_SIZE;
+    unsigned fields = 0;
+    if ((uint32_t)header->unpacked_size == SENTINEL_32) {
+        if (room < 8)
+            return false;
+        entry->unpacked_size = get_u64_le(at);
+        at += 8;
+        room -= 8;
+        fields |= ZIP64_UNCOMPRESSED_SIZE;
+    }
+    if ((uint32_t)header->packed_size == SENTINEL_32) {
+        if (room < 8)
+            return false;
+        entry->packed_size = get_u64_le(at);
+        at += 8;
+        room -= 8;
+        fields |= ZIP64_COMPRESSED_SIZE;
+    }
+    if ((uint32_t)header->local_offset == SENTINEL_32) {
+        if (room < 8)
+            return false;
+        entry->local_offset = get_u64_le(at);
+        at += 8;
+        room -= 8;
+        fields |= ZIP64_LOCAL_OFFSET;
+    }
+    if (header->first_disk == SENTINEL_16) {
+        if (room < 4)
+            return false;
+        entry->first_disk = get_u32_le(at);
+        fields |= ZIP64_DISK_NUMBER;
+    }
+    entry->zip64_fields |= fields;
+    return fields != 0;
+}
+
+inline Zip64ExtraOutcome take_zip64_extra_values(CentralEntry *entry, const uint8_t *extra,
+                                                 size_t length)
+{
+    if (extra != nullptr && take_from_leading_zip64_block(entry, extra, length))
+        return ZIP64_EXTRA_TAKEN;
+    return take_zip64_values_from_blocks(entry, extra, length);
+}

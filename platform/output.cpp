@@ -43,7 +43,7 @@ static OutPath out_path = OUT_THROUGH_STDIO;
 // 32 KiB: a larger area would show in the peak memory of a long listing
 // against a short one.
 static char out_area[32768];
-static size_t out_area_used = 0;
+size_t out_area_used = 0;
 
 // The state followed while writing whole blocks: the bytes written (those
 // committed follow them in the area), where the 16 KiB piece being gathered
@@ -380,11 +380,11 @@ char *out_reserve_anew(size_t length)
     return start;
 }
 
-void out_commit(const char *end)
+// The commit of a reservation that out_reserve_anew gave (out_commit takes
+// one from the room).
+void out_commit_anew(const char *end)
 {
-    // A line built past its reservation has already overwritten what lay
-    // behind it; debug and sanitizer builds stop there.
-    assert(out_reserved_start != nullptr && end >= out_reserved_start &&
+    assert(out_room == 0 && out_reserved_start != nullptr && end >= out_reserved_start &&
            (size_t)(end - out_reserved_start) <= out_reserved_length);
     size_t length = (size_t)(end - out_reserved_start);
     if (out_path == OUT_THROUGH_STDIO) {
@@ -393,12 +393,6 @@ void out_commit(const char *end)
         out_area_used += length;
     }
     out_reserved_start = nullptr;
-    if (out_room != 0) {
-        // Taken from the room, which goes on behind it.
-        out_room -= length;
-        out_room_at += length;
-        return;
-    }
     // What out_reserve_anew would give without a step: the room of the
     // 16 KiB piece and of the area.
     if (out_path == OUT_WHOLE_BLOCKS && status_width == 0) {

@@ -1,6 +1,7 @@
 // platform/output.h: standard output and standard error, the only streams
 // the program writes to.
 #pragma once
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -18,14 +19,15 @@ int out_printf(const char *format, ...) __attribute__((format(printf, 1, 2)));
 // where they are gathered when possible, saving a copy; out_commit with the
 // end of what was built then writes it. One reservation at a time.
 enum { OUT_RESERVE_LIMIT = 8192 };
-void out_commit(const char *end);
 // The room a commit leaves at out_room_at for a reservation that needs no
 // other step; 0 when the next must look again, as after any other call
-// here. The reservation of every listed member's line takes it inline.
+// here. The reservation of every listed member's line takes it inline,
+// and its commit, which only moves the room on, too.
 extern char *out_room_at;
 extern size_t out_room;
 extern const char *out_reserved_start;
 extern size_t out_reserved_length;
+extern size_t out_area_used; // the bytes held in the gathering area
 char *out_reserve_anew(size_t length);
 inline char *out_reserve(size_t length)
 {
@@ -34,6 +36,23 @@ inline char *out_reserve(size_t length)
     out_reserved_start = out_room_at;
     out_reserved_length = length;
     return out_room_at;
+}
+void out_commit_anew(const char *end);
+inline void out_commit(const char *end)
+{
+    if (out_room == 0) {
+        out_commit_anew(end);
+        return;
+    }
+    // A line built past its reservation has already overwritten what lay
+    // behind it; debug and sanitizer builds stop there.
+    assert(out_reserved_start != nullptr && end >= out_reserved_start &&
+           (size_t)(end - out_reserved_start) <= out_reserved_length);
+    auto length = (size_t)(end - out_reserved_start);
+    out_area_used += length;
+    out_reserved_start = nullptr;
+    out_room -= length;
+    out_room_at += length;
 }
 // Writes length bytes of output, gathered when possible, however many.
 void out_write(const char *bytes, size_t length);

@@ -313,7 +313,7 @@ static char *put_entry_line(char *at, const CentralEntry *entry, SizeColumn colu
     at = put_method_column(at, header);
     at = put_one_line_datetime(at, header->dos_date, header->dos_time);
     *at++ = ' ';
-    at = put_name(at, name, 1);
+    at = put_entry_name(at, entry, name, 1);
     return put_char(at, '\n');
 }
 

@@ -15,6 +15,7 @@
 #include "archive/zip64_extra.h"
 #include "match/wildcard.h"
 #include "report/check_report.h"
+#include "report/name_text.h"
 #include "platform/platform.h"
 
 bool *filespec_used = nullptr;
@@ -82,16 +83,24 @@ static void count_member(WalkTotals *totals, const CentralEntry *entry, Encrypti
     totals->compressed += compressed_data_size(entry, overhead);
 }
 
-// Takes the ZIP64 values of a member whose header holds a sentinel from
-// its loaded extra field. Returns RESULT_OK, or RESULT_WARNING (the ZIP64
-// block too short, warning written).
-static int take_zip64_values(CentralEntry *entry, uint64_t index)
+// Out of the walk's way: the setup of its call would cost every member.
+__attribute__((cold, noinline)) static int warn_zip64_too_short(uint64_t index)
 {
-    if (take_zip64_extra_values(entry, entry->extra, entry->extra_size) != ZIP64_EXTRA_TOO_SHORT)
-        return RESULT_OK;
     diagnose("zip64_extra_too_short", RESULT_WARNING, {{"index", index, nullptr}},
              "warning:  zip64 extra field of file #%" PRIu64 " is too short\n", index);
     return RESULT_WARNING;
+}
+
+// Takes the ZIP64 values of a member whose header holds a sentinel from
+// its loaded extra field. Returns RESULT_OK, or RESULT_WARNING (the ZIP64
+// block too short, warning written). Inline in the walk: most members of
+// a large archive come through here.
+__attribute__((always_inline)) static inline int take_zip64_values(CentralEntry *entry,
+                                                                   uint64_t index)
+{
+    if (take_zip64_extra_values(entry, entry->extra, entry->extra_size) != ZIP64_EXTRA_TOO_SHORT)
+        return RESULT_OK;
+    return warn_zip64_too_short(index);
 }
 
 // Every member's extra field is read here, once, for the ZIP64 values and
@@ -128,20 +137,15 @@ static int load_extra_field(ArchiveInput *in, CentralEntry *entry, uint64_t inde
     return values_needed ? take_zip64_values(entry, index) : RESULT_OK;
 }
 
-// Copies the name into entry_name and terminates it. Most names are 16 to
-// 64 bytes long: two overlapping copies of a fixed width, inline, take them.
+// Copies the name into entry_name and terminates it; most names are 16 to
+// 64 bytes long, copied inline.
 static void copy_name(const uint8_t *name, uint32_t length)
 {
     char *to = entry_name;
-    if (length >= 32 && length <= 64) {
-        memcpy(to, name, 32);
-        memcpy(to + length - 32, name + length - 32, 32);
-    } else if (length >= 16 && length < 32) {
-        memcpy(to, name, 16);
-        memcpy(to + length - 16, name + length - 16, 16);
-    } else {
+    if (length >= 16 && length <= 64)
+        copy_name_bytes(to, name, length);
+    else
         memcpy(to, name, length);
-    }
     to[length] = 0;
 }
 

@@ -443,3 +443,38 @@ TEST(EntryLineColumns, MethodsAndTypeLettersFromTheTables)
         EXPECT_EQ(lines[i], expected[i])
             << "method " << rows[i].method << " flags " << rows[i].flags;
 }
+
+// The name ends the line whatever its length, as the bytes before its first
+// zero byte: the lengths around the widths it is copied in, each with no
+// zero byte, and one at its start, after its first byte, in its middle and
+// as its last byte.
+TEST(EntryLineColumns, TheNameUpToItsFirstZeroByteAtEveryCopyWidth)
+{
+    const LineCase c = usual("name", FORMAT_SHORT, "");
+    const std::string before_name = "-rw-r--r--  2.0 unx 7654321 b- defN  5-Aug-92 14:03 ";
+    const size_t lengths[] = {1, 15, 16, 17, 31, 32, 33, 47, 48, 63, 64, 65, 200};
+    for (size_t length : lengths) {
+        const size_t zero_places[] = {length, 0, 1, length / 2, length - 1};
+        for (size_t zero_at : zero_places) {
+            char name[256] = {};
+            for (size_t i = 0; i < length; ++i)
+                name[i] = (char)('a' + (i * 7) % 26);
+            if (zero_at < length)
+                name[zero_at] = 0;
+            CentralEntry entry = entry_of(c, 20);
+            entry.header.name_length = (uint16_t)length;
+            entry.name = name;
+            entry.name_size = length;
+            entry.text = name;
+            std::string what =
+                std::to_string(length) + " bytes, zero at " + std::to_string(zero_at);
+            CapturedStreams streams;
+            ASSERT_NE(streams.out(), nullptr);
+            ArchiveInput in = {};
+            EXPECT_EQ(format_printers(FORMAT_SHORT)->member(&in, &entry, 0), RESULT_OK) << what;
+            EXPECT_EQ(streams.out_text(),
+                      before_name + std::string(name, zero_at < length ? zero_at : length) + "\n")
+                << what;
+        }
+    }
+}

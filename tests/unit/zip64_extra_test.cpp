@@ -108,6 +108,11 @@ const ExtraCase extra_cases[] = {
      ZIP64_EXTRA_TAKEN, MAX64, MAX64, MAX64, 0, 7},
     {"the disk alone", 10, 20, 30, S16, block(1, {le(70000, 4)}), ZIP64_EXTRA_TAKEN, 10, 20, 30,
      70000, ZIP64_DISK_NUMBER},
+    {"all four asked for, the disk missing: the three sizes taken", S32, S32, S32, S16,
+     block(1, {le(41, 8), le(42, 8), le(43, 8)}), ZIP64_EXTRA_TOO_SHORT, 41, 42, 43, S16, 7},
+    {"the block first, then a second ZIP64 block that would hold more", S32, S32, 30, 0,
+     join({block(1, {le(44, 8)}), block(1, {le(45, 8), le(46, 8)})}), ZIP64_EXTRA_TOO_SHORT, 44,
+     S32, 30, 0, ZIP64_UNCOMPRESSED_SIZE},
 };
 
 TEST(Zip64Extra, TakesTheValuesTheSentinelsAskFor)
