@@ -39,7 +39,8 @@ static void print_chunk(size_t delivered)
     if (out_is_terminal)
         kept = make_comment_displayable(print_buffer, kept);
     print_buffer[kept] = 0;
-    out_printf("%s", (const char *)print_buffer);
+    // Up to a zero byte, as "%s" prints it.
+    out_print_text((const char *)print_buffer, strlen((const char *)print_buffer));
 }
 
 // Text held whole, printed in the chunks it would be read in; decoded text
@@ -73,7 +74,7 @@ int print_comment_text(ArchiveInput *in, uint32_t length)
         left -= (uint32_t)delivered;
         print_chunk((size_t)delivered);
     }
-    out_printf("\n");
+    out_print_text("\n", 1);
     return RESULT_OK;
 }
 
@@ -101,6 +102,6 @@ int print_field_text(const uint8_t *unicode_text, size_t unicode_length, int rea
     }
     if (read_status != RESULT_OK)
         return read_status;
-    out_printf("\n");
+    out_print_text("\n", 1);
     return RESULT_OK;
 }

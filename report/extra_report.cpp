@@ -257,15 +257,14 @@ static char *put_block_start(char *at, const ExtraBlock *block, const ListedKind
     return PUT_LITERAL(at, ", ");
 }
 
-static void print_block_line(const ExtraBlock *block, const ListContext *context)
+// The block's line at `at`, where LINE_SIZE bytes are reserved.
+static char *put_block_line(char *at, const ExtraBlock *block, const ListContext *context)
 {
-    char *at = out_reserve(LINE_SIZE);
     if (!block->has_header) {
         // "    %u byte%s of padding\n"
         at = put_unsigned(PUT_LITERAL(at, "    "), block->data_size, 0, ' ');
         at = block->data_size == 1 ? PUT_LITERAL(at, " byte") : PUT_LITERAL(at, " bytes");
-        out_commit(PUT_LITERAL(at, " of padding\n"));
-        return;
+        return PUT_LITERAL(at, " of padding\n");
     }
     const ListedKind &kind = kind_of(block->id);
     at = put_block_start(at, block, kind);
@@ -273,17 +272,16 @@ static void print_block_line(const ExtraBlock *block, const ListContext *context
         // "declares %u bytes but %u remain; the rest of the field is not read\n"
         at = put_unsigned(PUT_LITERAL(at, "declares "), block->declared_size, 0, ' ');
         at = put_unsigned(PUT_LITERAL(at, " bytes but "), block->data_size, 0, ' ');
-        out_commit(PUT_LITERAL(at, " remain; the rest of the field is not read\n"));
-        return;
+        return PUT_LITERAL(at, " remain; the rest of the field is not read\n");
     }
     at = PUT_LITERAL(put_unsigned(at, block->declared_size, 0, ' '), " bytes");
     if (kind.put_content != nullptr)
         at = kind.put_content(at, block, context);
-    out_commit(put_char(at, '\n'));
+    return put_char(at, '\n');
 }
 
-void print_extra_block_list(const CentralEntry *entry, const uint8_t *extra, size_t length,
-                            const uint8_t *comment, size_t comment_length)
+char *put_extra_block_list(char *at, const CentralEntry *entry, const uint8_t *extra, size_t length,
+                           const uint8_t *comment, size_t comment_length)
 {
     ExtraWalk walk;
     ExtraBlock block;
@@ -294,11 +292,11 @@ void print_extra_block_list(const CentralEntry *entry, const uint8_t *extra, siz
             ++count;
     }
     // "\n  The extra field holds %lu block%s:\n"
-    char *at =
-        put_unsigned(PUT_LITERAL(out_reserve(64), "\n  The extra field holds "), count, 0, ' ');
-    out_commit(count == 1 ? PUT_LITERAL(at, " block:\n") : PUT_LITERAL(at, " blocks:\n"));
+    at = put_unsigned(PUT_LITERAL(at, "\n  The extra field holds "), count, 0, ' ');
+    at = count == 1 ? PUT_LITERAL(at, " block:\n") : PUT_LITERAL(at, " blocks:\n");
     ListContext context = {entry, comment, comment_length};
     begin_extra_walk(&walk, extra, length);
     while (next_extra_block(&walk, &block))
-        print_block_line(&block, &context);
+        at = put_block_line(out_reserve_more(at, LINE_SIZE), &block, &context);
+    return at;
 }

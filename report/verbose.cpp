@@ -277,38 +277,44 @@ static bool has_block(const uint8_t *extra, size_t length, uint16_t id)
     return false;
 }
 
-// The note on an extra field that is there. A field that could not be
-// loaded is reported first, on standard error.
-static int print_extra_field_note(ArchiveInput *in, const CentralEntry *entry, CommentHeld *comment)
+// The note on an extra field that is there, built in reservations from
+// *at on; *at is then where they go on. A field that could not be loaded
+// is reported first, on standard error.
+static int put_extra_field_note(ArchiveInput *in, const CentralEntry *entry, CommentHeld *comment,
+                                char **at)
 {
     int s = pass_extra_field(in, entry);
     if (s != RESULT_OK)
         return s;
     uint32_t ea_size = os2_ea_size(entry->extra, entry->extra_size);
-    char *at = out_reserve(NOTE_SIZE);
+    char *note = out_reserve(NOTE_SIZE);
     if (ea_size != 0) {
         // "\n  This file has %lu bytes of OS/2 EA's in the local extra field.\n..."
-        at = PUT_LITERAL(at, "\n  This file has ");
-        at = put_unsigned(at, ea_size, 0, ' ');
-        at = PUT_LITERAL(at, " bytes of OS/2 EA's in the local extra field.\n"
-                             "  (May not match OS/2 \"dir\" amount due to storage method.)\n\n");
-        out_commit(at);
+        note = PUT_LITERAL(note, "\n  This file has ");
+        note = put_unsigned(note, ea_size, 0, ' ');
+        *at = PUT_LITERAL(note, " bytes of OS/2 EA's in the local extra field.\n"
+                                "  (May not match OS/2 \"dir\" amount due to storage method.)\n\n");
         return RESULT_OK;
     }
     if (entry->extra == nullptr) {
         // Too long to load: there are no blocks to name.
-        out_commit(PUT_LITERAL(at, "\n  There is an unknown extra field (skipping).\n"));
+        *at = PUT_LITERAL(note, "\n  There is an unknown extra field (skipping).\n");
         return RESULT_OK;
     }
-    out_commit(at);
     size_t held = extra_bytes_held(entry);
     if (entry->header.comment_length != 0 && has_block(entry->extra, held, EXTRA_UNICODE_COMMENT)) {
         comment->status = read_field_text(in, entry->header.comment_length);
         comment->read = true;
     }
-    print_extra_block_list(entry, entry->extra, held, field_text,
-                           comment->read ? field_text_length : 0);
+    *at = put_extra_block_list(out_reserve_more(note, EXTRA_LIST_HEADING_SIZE), entry, entry->extra,
+                               held, field_text, comment->read ? field_text_length : 0);
     return RESULT_OK;
+}
+
+template <size_t N>
+static void print_literal(const char (&text)[N])
+{
+    out_print_text(text, N - 1);
 }
 
 // A comment that is there, between its banners.
@@ -316,7 +322,7 @@ static int print_member_comment(ArchiveInput *in, const CentralEntry *entry,
                                 const CommentHeld *comment)
 {
     const CentralEntryHeader *header = &entry->header;
-    out_printf("------------------------- file comment begins ----------------------------\n");
+    print_literal("------------------------- file comment begins ----------------------------\n");
     int s;
     if (comment->read || out_shows_utf8) {
         int status = comment->read ? comment->status : read_field_text(in, header->comment_length);
@@ -330,14 +336,15 @@ static int print_member_comment(ArchiveInput *in, const CentralEntry *entry,
     }
     if (s != RESULT_OK)
         return s;
-    out_printf("\n-------------------------- file comment ends -----------------------------\n");
+    print_literal("\n-------------------------- file comment ends -----------------------------\n");
     return RESULT_OK;
 }
 
-int print_entry_report(ArchiveInput *in, const CentralEntry *entry)
+// The report built from `at`, in a reservation of REPORT_SIZE bytes there.
+static int print_report_from(char *at, ArchiveInput *in, const CentralEntry *entry)
 {
     const CentralEntryHeader *header = &entry->header;
-    char *at = put_origin_lines(out_reserve(REPORT_SIZE), header, entry_name_for_output(entry));
+    at = put_origin_lines(at, header, entry_name_for_output(entry));
     at = put_storage_lines(at, entry);
     at = put_field_length_lines(at, entry);
     at = put_host_attribute_line(at, header);
@@ -356,10 +363,10 @@ int print_entry_report(ArchiveInput *in, const CentralEntry *entry)
         at = put_char(at, '\n');
     } else {
         out_commit(at);
-        int s = print_extra_field_note(in, entry, &comment);
+        int s = put_extra_field_note(in, entry, &comment, &at);
         if (s != RESULT_OK)
             return s;
-        at = out_reserve(REPORT_SIZE);
+        at = out_reserve_more(at, REPORT_SIZE);
     }
     if (header->comment_length == 0) {
         out_commit(PUT_LITERAL(at, "  There is no file comment.\n"));
@@ -369,18 +376,26 @@ int print_entry_report(ArchiveInput *in, const CentralEntry *entry)
     return print_member_comment(in, entry, &comment);
 }
 
-// "%s\nCentral directory entry #%lu:\n" with a form feed, then the dashes.
-static void print_verbose_heading(uint64_t index)
+int print_entry_report(ArchiveInput *in, const CentralEntry *entry)
 {
-    char *at = PUT_LITERAL(out_reserve(64), "\f\nCentral directory entry #");
+    return print_report_from(out_reserve(REPORT_SIZE), in, entry);
+}
+
+enum { HEADING_SIZE = 64 };
+
+// "%s\nCentral directory entry #%lu:\n" with a form feed, then the dashes.
+static char *put_verbose_heading(char *at, uint64_t index)
+{
+    at = PUT_LITERAL(at, "\f\nCentral directory entry #");
     at = put_unsigned(at, index, 0, ' ');
-    out_commit(PUT_LITERAL(at, ":\n---------------------------\n\n"));
+    return PUT_LITERAL(at, ":\n---------------------------\n\n");
 }
 
 static int print_verbose_member(ArchiveInput *in, const CentralEntry *entry, uint64_t index)
 {
-    print_verbose_heading(index);
-    return print_entry_report(in, entry);
+    // The heading's reservation grows into the report's where the room allows.
+    char *at = put_verbose_heading(out_reserve(HEADING_SIZE), index);
+    return print_report_from(out_reserve_more(at, REPORT_SIZE), in, entry);
 }
 
 static void print_verbose_empty_note(void)
