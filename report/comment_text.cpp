@@ -20,8 +20,12 @@ static uint8_t shown_text[TEXT_CAPACITY];
 // CR LF becomes LF and CR CR keeps the second. Returns the length kept.
 static size_t remove_carriage_returns(uint8_t *text, size_t length)
 {
-    size_t kept = 0;
-    for (size_t i = 0; i < length; ++i) {
+    // Most comments have none: one search instead of a copy byte by byte.
+    const uint8_t *first = (const uint8_t *)memchr(text, '\r', length);
+    if (first == nullptr)
+        return length;
+    size_t kept = (size_t)(first - text);
+    for (size_t i = kept; i < length; ++i) {
         if (text[i] == '\r') {
             if (++i == length)
                 break;

@@ -3,6 +3,7 @@
 // there.
 #include "report/verbose.h"
 
+#include <cassert>
 #include <cstring>
 
 #include "archive/attributes.h"
@@ -117,22 +118,114 @@ static char *put_method_lines(char *at, const CentralEntryHeader *header)
     return at;
 }
 
+// The method lines of methods 0 to 8 for each setting of the option bits
+// (which implosion and deflation describe), built once by put_method_lines:
+// one copy of a fixed size costs less than a label, a name and the branches.
+enum { METHOD_LINES_SIZE = 192, METHOD_LINES_COMMON = 128 }; // all but implosion's fit 128
+struct MethodLines {
+    char text[METHOD_LINES_SIZE];
+    size_t length;
+};
+struct MethodLineTable {
+    MethodLines lines[METHOD_UNKNOWN][FLAG_OPTION_MASK + 1];
+};
+
+static MethodLineTable build_method_line_table(void)
+{
+    MethodLineTable table = {};
+    for (uint16_t method = 0; method < METHOD_UNKNOWN; ++method) {
+        for (unsigned option = 0; option <= FLAG_OPTION_MASK; ++option) {
+            CentralEntryHeader header = {};
+            header.method = method;
+            header.flags = (uint16_t)(option << FLAG_OPTION_SHIFT);
+            char text[METHOD_LINES_SIZE + PADDED_TEXT_SIZE];
+            MethodLines &lines = table.lines[method][option];
+            lines.length = (size_t)(put_method_lines(text, &header) - text);
+            memcpy(lines.text, text, lines.length);
+        }
+    }
+    return table;
+}
+static const MethodLineTable method_line_table = build_method_line_table();
+
+// put_method_lines, writing up to METHOD_LINES_SIZE bytes.
+static char *put_central_method_lines(char *at, const CentralEntryHeader *header)
+{
+    if (header->method >= METHOD_UNKNOWN)
+        return put_method_lines(at, header);
+    const MethodLines &lines =
+        method_line_table.lines[header->method][method_option_bits(header->flags)];
+    memcpy(at, lines.text, METHOD_LINES_COMMON);
+    if (lines.length > METHOD_LINES_COMMON)
+        memcpy(at + METHOD_LINES_COMMON, lines.text + METHOD_LINES_COMMON,
+               METHOD_LINES_SIZE - METHOD_LINES_COMMON);
+    return at + lines.length;
+}
+
+// Each host's name between the label before it and the label after it,
+// for the two hosts of the report, built once and copied whole.
+enum { HOST_LABEL_TEXT_SIZE = 128 };
+struct HostLabelText {
+    char text[HOST_LABEL_TEXT_SIZE];
+    size_t length;
+};
+struct HostLabelTable {
+    HostLabelText made_by[HOST_NAMED_LIMIT + 1];
+    HostLabelText needed[HOST_NAMED_LIMIT + 1];
+};
+
+template <size_t N, size_t M>
+static HostLabelText host_label_text(const char (&before)[N], const PaddedText &host,
+                                     const char (&after)[M])
+{
+    char text[N - 1 + PADDED_TEXT_SIZE + M - 1];
+    char *at = PUT_LITERAL(put_padded(PUT_LITERAL(text, before), host), after);
+    HostLabelText label = {};
+    label.length = (size_t)(at - text);
+    assert(label.length <= HOST_LABEL_TEXT_SIZE); // the longest name has 18 bytes
+    memcpy(label.text, text, label.length);
+    return label;
+}
+
+static HostLabelTable build_host_label_table(void)
+{
+    HostLabelTable table = {};
+    for (unsigned host = 0; host <= HOST_NAMED_LIMIT; ++host) {
+        table.made_by[host] = host_label_text(
+            "\n\n  host operating system (created on):               ", host_names[host],
+            "\n  version of encoding software:                     ");
+        table.needed[host] = host_label_text(
+            "\n  minimum operating system compatibility required:  ", host_names[host],
+            "\n  minimum software version required to extract:     ");
+    }
+    return table;
+}
+static const HostLabelTable host_label_table = build_host_label_table();
+
+// host_name_padded's index.
+static unsigned host_named_index(uint8_t host)
+{
+    return host < HOST_NAMED_LIMIT ? (unsigned)host : (unsigned)HOST_NAMED_LIMIT;
+}
+
+static char *put_host_label_text(char *at, const HostLabelText &label)
+{
+    memcpy(at, label.text, HOST_LABEL_TEXT_SIZE);
+    return at + label.length;
+}
+
 // Each line of the central report ends with a line feed; a label starts
 // with the one of the line before, saving a store per line.
 static char *put_origin_lines(char *at, const CentralEntryHeader *header, const char *name)
 {
     at = PUT_LITERAL(at, "  ");
     at = put_name(at, name, REPORT_SIZE);
-    at = PUT_LITERAL(at, "\n\n  host operating system (created on):               ");
-    at = put_padded(at, host_name_padded(header->made_by[1]));
-    at = PUT_LITERAL(at, "\n  version of encoding software:                     ");
+    at = put_host_label_text(at, host_label_table.made_by[host_named_index(header->made_by[1])]);
     at = put_version_text(at, header->made_by[0]);
-    at = PUT_LITERAL(at, "\n  minimum operating system compatibility required:  ");
-    at = put_padded(at, host_name_padded(header->needed[1]));
-    at = PUT_LITERAL(at, "\n  minimum software version required to extract:     ");
+    at = put_host_label_text(at, host_label_table.needed[host_named_index(header->needed[1])]);
     at = put_version_text(at, header->needed[0]);
     at = put_char(at, '\n');
-    return put_method_lines(at, header);
+    return put_central_method_lines(at, header);
 }
 
 static char *put_storage_lines(char *at, const CentralEntry *entry)
@@ -383,11 +476,48 @@ int print_entry_report(ArchiveInput *in, const CentralEntry *entry)
 
 enum { HEADING_SIZE = 64 };
 
+// The digits of the last heading's index. The walk numbers the members one
+// by one, and adding one to the text costs less than writing its digits.
+struct IndexText {
+    char digits[24]; // 20 digits at most, copied as 24 bytes
+    size_t length;   // 0 before the first heading
+    uint64_t index;
+};
+static IndexText heading_index;
+
+static void step_index_text(IndexText *text)
+{
+    size_t at = text->length;
+    while (at > 0 && text->digits[at - 1] == '9')
+        text->digits[--at] = '0';
+    if (at > 0) {
+        ++text->digits[at - 1];
+        return;
+    }
+    // All nines: one more digit in front.
+    memmove(text->digits + 1, text->digits, text->length);
+    text->digits[0] = '1';
+    ++text->length;
+}
+
+// put_unsigned of index, writing 24 bytes.
+static char *put_heading_index(char *at, uint64_t index)
+{
+    IndexText *text = &heading_index;
+    if (text->length != 0 && index != 0 && index - 1 == text->index)
+        step_index_text(text);
+    else
+        text->length = (size_t)(put_unsigned(text->digits, index, 0, ' ') - text->digits);
+    text->index = index;
+    memcpy(at, text->digits, sizeof text->digits);
+    return at + text->length;
+}
+
 // "%s\nCentral directory entry #%lu:\n" with a form feed, then the dashes.
 static char *put_verbose_heading(char *at, uint64_t index)
 {
     at = PUT_LITERAL(at, "\f\nCentral directory entry #");
-    at = put_unsigned(at, index, 0, ' ');
+    at = put_heading_index(at, index);
     return PUT_LITERAL(at, ":\n---------------------------\n\n");
 }
 
