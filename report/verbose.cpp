@@ -228,18 +228,28 @@ static char *put_origin_lines(char *at, const CentralEntryHeader *header, const 
     return put_central_method_lines(at, header);
 }
 
-static char *put_storage_lines(char *at, const CentralEntry *entry)
+// The security and local-header lines, and the next line's label.
+static char *put_flag_lines(char *at, uint16_t flags)
 {
-    const CentralEntryHeader *header = &entry->header;
-    if (header->flags & FLAG_ENCRYPTED)
+    if ((flags & (FLAG_ENCRYPTED | FLAG_DATA_DESCRIPTOR)) == 0) // most members: one text
+        return PUT_LITERAL(at, "  file security status:                             not encrypted\n"
+                               "  extended local header:                            no\n"
+                               "  file last modified on:                            ");
+    if (flags & FLAG_ENCRYPTED)
         at = PUT_LITERAL(at, "  file security status:                             encrypted\n");
     else
         at = PUT_LITERAL(at, "  file security status:                             not encrypted\n");
-    if (header->flags & FLAG_DATA_DESCRIPTOR)
+    if (flags & FLAG_DATA_DESCRIPTOR)
         at = PUT_LITERAL(at, "  extended local header:                            yes\n");
     else
         at = PUT_LITERAL(at, "  extended local header:                            no\n");
-    at = PUT_LITERAL(at, "  file last modified on:                            ");
+    return PUT_LITERAL(at, "  file last modified on:                            ");
+}
+
+static char *put_storage_lines(char *at, const CentralEntry *entry)
+{
+    const CentralEntryHeader *header = &entry->header;
+    at = put_flag_lines(at, header->flags);
     at = put_report_datetime(at, header->dos_date, header->dos_time);
     at = PUT_LITERAL(at, "\n  32-bit CRC value (hex):                           ");
     at = put_hex(at, as_uint32(header->crc), 8, false);
@@ -255,12 +265,21 @@ static char *put_field_length_lines(char *at, const CentralEntry *entry)
     const CentralEntryHeader *header = &entry->header;
     at = PUT_LITERAL(at, "  length of filename:                               ");
     at = put_unsigned(at, header->name_length, 0, ' ');
-    at = PUT_LITERAL(at, " characters\n  length of extra field:                            ");
-    at = put_unsigned(at, header->extra_length, 0, ' ');
-    at = PUT_LITERAL(at, " bytes\n  length of file comment:                           ");
-    at = put_unsigned(at, header->comment_length, 0, ' ');
-    at = PUT_LITERAL(at, " characters\n  disk number on which file begins:                 disk ");
-    at = put_unsigned(at, entry->first_disk, 0, ' ');
+    if (header->extra_length == 0 && header->comment_length == 0 && entry->first_disk == 0) {
+        // Most members: the three lines of zeros as one text.
+        at = PUT_LITERAL(at, " characters\n"
+                             "  length of extra field:                            0 bytes\n"
+                             "  length of file comment:                           0 characters\n"
+                             "  disk number on which file begins:                 disk 0");
+    } else {
+        at = PUT_LITERAL(at, " characters\n  length of extra field:                            ");
+        at = put_unsigned(at, header->extra_length, 0, ' ');
+        at = PUT_LITERAL(at, " bytes\n  length of file comment:                           ");
+        at = put_unsigned(at, header->comment_length, 0, ' ');
+        at = PUT_LITERAL(at,
+                         " characters\n  disk number on which file begins:                 disk ");
+        at = put_unsigned(at, entry->first_disk, 0, ' ');
+    }
     if (header->internal_attributes & 1)
         return PUT_LITERAL(at, "\n  apparent file type:                               text\n");
     return PUT_LITERAL(at, "\n  apparent file type:                               binary\n");
@@ -294,6 +313,8 @@ static char *put_host_attribute_line(char *at, const CentralEntryHeader *header)
         return at;
     if (host == HOST_VMS)
         return put_vms_attribute_line(at, mode);
+    if (mode == 0100644) // the commonest mode: the line as one text
+        return PUT_LITERAL(at, "  Unix file attributes (100644 octal):              -rw-r--r--\n");
     at = PUT_LITERAL(at, "  Unix file attributes (");
     at = put_octal(at, mode, 6);
     at = PUT_LITERAL(at, " octal):              ");
@@ -303,11 +324,11 @@ static char *put_host_attribute_line(char *at, const CentralEntryHeader *header)
 static char *put_dos_attribute_line(char *at, const CentralEntryHeader *header)
 {
     unsigned a = (uint8_t)header->external_attributes;
+    if (a == 0) // most members: the line as one text
+        return PUT_LITERAL(at, "  MS-DOS file attributes (00 hex):                  none\n");
     at = PUT_LITERAL(at, "  MS-DOS file attributes (");
     at = put_hex(at, a, 2, true);
     at = PUT_LITERAL(at, " hex):                  ");
-    if (a == 0)
-        return PUT_LITERAL(at, "none\n");
     if (a == DOS_READ_ONLY)
         return PUT_LITERAL(at, "read-only\n");
     if (a & DOS_READ_ONLY)
