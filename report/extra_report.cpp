@@ -280,21 +280,33 @@ static char *put_block_line(char *at, const ExtraBlock *block, const ListContext
     return put_char(at, '\n');
 }
 
+// The blocks next_extra_block gives a header: one per step while a header's
+// bytes are left, the walk ending at a block that runs past the field.
+// Counted from the sizes alone, without a walk's blocks.
+static uint64_t count_headed_blocks(const uint8_t *extra, size_t length)
+{
+    uint64_t count = 0;
+    size_t at = 0;
+    while (extra != nullptr && length - at >= EXTRA_BLOCK_HEADER_SIZE) {
+        ++count;
+        size_t declared = get_u16_le(extra + at + 2);
+        if (declared > length - at - EXTRA_BLOCK_HEADER_SIZE)
+            break;
+        at += EXTRA_BLOCK_HEADER_SIZE + declared;
+    }
+    return count;
+}
+
 char *put_extra_block_list(char *at, const CentralEntry *entry, const uint8_t *extra, size_t length,
                            const uint8_t *comment, size_t comment_length)
 {
-    ExtraWalk walk;
-    ExtraBlock block;
-    uint64_t count = 0;
-    begin_extra_walk(&walk, extra, length);
-    while (next_extra_block(&walk, &block)) {
-        if (block.has_header)
-            ++count;
-    }
+    uint64_t count = count_headed_blocks(extra, length);
     // "\n  The extra field holds %lu block%s:\n"
     at = put_unsigned(PUT_LITERAL(at, "\n  The extra field holds "), count, 0, ' ');
     at = count == 1 ? PUT_LITERAL(at, " block:\n") : PUT_LITERAL(at, " blocks:\n");
     ListContext context = {entry, comment, comment_length};
+    ExtraWalk walk;
+    ExtraBlock block;
     begin_extra_walk(&walk, extra, length);
     while (next_extra_block(&walk, &block))
         at = put_block_line(out_reserve_more(at, LINE_SIZE), &block, &context);
