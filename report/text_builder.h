@@ -115,6 +115,24 @@ inline char *put_unsigned(char *at, uint64_t value, int width, char fill)
 {
     return put_decimal(at, value, width, fill, false);
 }
+// %lu of a size or a count: below 10000, as most are, straight from two
+// pairs without measuring its length first; else as put_unsigned.
+inline char *put_count(char *at, uint64_t value)
+{
+    if (value >= 10000)
+        return put_unsigned(at, value, 0, ' ');
+    unsigned high = (unsigned)value / 100, low = (unsigned)value % 100;
+    if (high == 0) {
+        if (low < 10)
+            return put_char(at, (char)('0' + low));
+        return put_digit_pair(at, low);
+    }
+    if (high < 10)
+        at = put_char(at, (char)('0' + high));
+    else
+        at = put_digit_pair(at, high);
+    return put_digit_pair(at, low);
+}
 char *put_signed(char *at, int64_t value, int width); // %3ld, %d
 // An exact count of any size, right-aligned like put_signed.
 char *put_exact(char *at, ExactCount value, int width);

@@ -254,9 +254,9 @@ static char *put_storage_lines(char *at, const CentralEntry *entry)
     at = PUT_LITERAL(at, "\n  32-bit CRC value (hex):                           ");
     at = put_hex(at, as_uint32(header->crc), 8, false);
     at = PUT_LITERAL(at, "\n  compressed size:                                  ");
-    at = put_unsigned(at, entry->packed_size, 0, ' ');
+    at = put_count(at, entry->packed_size);
     at = PUT_LITERAL(at, " bytes\n  uncompressed size:                                ");
-    at = put_unsigned(at, entry->unpacked_size, 0, ' ');
+    at = put_count(at, entry->unpacked_size);
     return PUT_LITERAL(at, " bytes\n");
 }
 
