@@ -349,7 +349,7 @@ static char *put_dos_attribute_line(char *at, const CentralEntryHeader *header)
 static char *put_local_offset_line(char *at, const CentralEntry *entry)
 {
     at = PUT_LITERAL(at, "  offset of local header from start of archive:     ");
-    at = put_unsigned(at, entry->local_offset, 0, ' ');
+    at = put_count(at, entry->local_offset);
     at = PUT_LITERAL(at, " (");
     at = put_hex(at, entry->local_offset, 8, true);
     return PUT_LITERAL(at, "h) bytes\n");
