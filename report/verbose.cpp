@@ -136,7 +136,7 @@ struct MethodLineTable {
     MethodLines lines[METHOD_UNKNOWN][FLAG_OPTION_MASK + 1];
 };
 
-static MethodLineTable build_method_line_table(void)
+static MethodLineTable build_method_line_table(void) noexcept
 {
     MethodLineTable table = {};
     for (uint16_t method = 0; method < METHOD_UNKNOWN; ++method) {
@@ -193,7 +193,7 @@ static HostLabelText host_label_text(const char (&before)[N], const PaddedText &
     return label;
 }
 
-static HostLabelTable build_host_label_table(void)
+static HostLabelTable build_host_label_table(void) noexcept
 {
     HostLabelTable table = {};
     for (unsigned host = 0; host <= HOST_NAMED_LIMIT; ++host) {
