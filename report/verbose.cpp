@@ -222,10 +222,11 @@ static char *put_host_label_text(char *at, const HostLabelText &label)
 
 // Each line of the central report ends with a line feed; a label starts
 // with the one of the line before, saving a store per line.
-static char *put_origin_lines(char *at, const CentralEntryHeader *header, const char *name)
+static char *put_origin_lines(char *at, const CentralEntry *entry)
 {
+    const CentralEntryHeader *header = &entry->header;
     at = PUT_LITERAL(at, "  ");
-    at = put_name(at, name, REPORT_SIZE);
+    at = put_entry_name(at, entry, entry_name_for_output(entry), REPORT_SIZE);
     at = put_host_label_text(at, host_label_table.made_by[host_named_index(header->made_by[1])]);
     at = put_version_text(at, header->made_by[0]);
     at = put_host_label_text(at, host_label_table.needed[host_named_index(header->needed[1])]);
@@ -464,7 +465,7 @@ static int print_member_comment(ArchiveInput *in, const CentralEntry *entry,
 static int print_report_from(char *at, ArchiveInput *in, const CentralEntry *entry)
 {
     const CentralEntryHeader *header = &entry->header;
-    at = put_origin_lines(at, header, entry_name_for_output(entry));
+    at = put_origin_lines(at, entry);
     at = put_storage_lines(at, entry);
     at = put_field_length_lines(at, entry);
     at = put_host_attribute_line(at, header);
