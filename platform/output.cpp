@@ -610,3 +610,19 @@ void out_commit_unsized(const char *end)
         out_room = 0;
     }
 }
+
+void out_print_text(const char *text, size_t length)
+{
+    if (out_path != OUT_WHOLE_BLOCKS || status_width != 0) {
+        out_printf("%s", text);
+        return;
+    }
+    forget_room();
+    // print_single_piece of a text of known length.
+    bool gathered = length < GATHERED_PIECE - piece_length();
+    if (!gathered)
+        hand_over_piece();
+    append_to_area(text, length);
+    if (!gathered)
+        hand_over_piece();
+}

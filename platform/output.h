@@ -107,3 +107,22 @@ const char *platform_error_text(int error_number);
 // here in between.
 char *out_reserve_unsized(size_t limit);
 void out_commit_unsized(const char *end);
+
+// Room for length more bytes at end, behind what the open reservation has
+// built: out_commit(end) then out_reserve(length), in effect. Where the room
+// that reservation was taken from covers both, the two steps would change
+// nothing but the split, and the reservation just grows.
+inline char *out_reserve_more(char *end, size_t length)
+{
+    size_t held = (size_t)(end - out_reserved_start);
+    if (out_room != 0 && length <= out_room - held) {
+        out_reserved_length = held + length;
+        return end;
+    }
+    out_commit(end);
+    return out_reserve(length);
+}
+
+// Writes length bytes of terminated text exactly as out_printf("%s", text)
+// would, at the cost of a copy where the output is gathered.
+void out_print_text(const char *text, size_t length);

@@ -20,8 +20,12 @@ static uint8_t shown_text[TEXT_CAPACITY];
 // CR LF becomes LF and CR CR keeps the second. Returns the length kept.
 static size_t remove_carriage_returns(uint8_t *text, size_t length)
 {
-    size_t kept = 0;
-    for (size_t i = 0; i < length; ++i) {
+    // Most comments have none: one search instead of a copy byte by byte.
+    const uint8_t *first = (const uint8_t *)memchr(text, '\r', length);
+    if (first == nullptr)
+        return length;
+    size_t kept = (size_t)(first - text);
+    for (size_t i = kept; i < length; ++i) {
         if (text[i] == '\r') {
             if (++i == length)
                 break;
@@ -39,7 +43,8 @@ static void print_chunk(size_t delivered)
     if (out_is_terminal)
         kept = make_comment_displayable(print_buffer, kept);
     print_buffer[kept] = 0;
-    out_printf("%s", (const char *)print_buffer);
+    // Up to a zero byte, as "%s" prints it.
+    out_print_text((const char *)print_buffer, strlen((const char *)print_buffer));
 }
 
 // Text held whole, printed in the chunks it would be read in; decoded text
@@ -73,7 +78,7 @@ int print_comment_text(ArchiveInput *in, uint32_t length)
         left -= (uint32_t)delivered;
         print_chunk((size_t)delivered);
     }
-    out_printf("\n");
+    out_print_text("\n", 1);
     return RESULT_OK;
 }
 
@@ -101,6 +106,6 @@ int print_field_text(const uint8_t *unicode_text, size_t unicode_length, int rea
     }
     if (read_status != RESULT_OK)
         return read_status;
-    out_printf("\n");
+    out_print_text("\n", 1);
     return RESULT_OK;
 }

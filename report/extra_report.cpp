@@ -257,15 +257,14 @@ static char *put_block_start(char *at, const ExtraBlock *block, const ListedKind
     return PUT_LITERAL(at, ", ");
 }
 
-static void print_block_line(const ExtraBlock *block, const ListContext *context)
+// The block's line at `at`, where LINE_SIZE bytes are reserved.
+static char *put_block_line(char *at, const ExtraBlock *block, const ListContext *context)
 {
-    char *at = out_reserve(LINE_SIZE);
     if (!block->has_header) {
         // "    %u byte%s of padding\n"
         at = put_unsigned(PUT_LITERAL(at, "    "), block->data_size, 0, ' ');
         at = block->data_size == 1 ? PUT_LITERAL(at, " byte") : PUT_LITERAL(at, " bytes");
-        out_commit(PUT_LITERAL(at, " of padding\n"));
-        return;
+        return PUT_LITERAL(at, " of padding\n");
     }
     const ListedKind &kind = kind_of(block->id);
     at = put_block_start(at, block, kind);
@@ -273,32 +272,43 @@ static void print_block_line(const ExtraBlock *block, const ListContext *context
         // "declares %u bytes but %u remain; the rest of the field is not read\n"
         at = put_unsigned(PUT_LITERAL(at, "declares "), block->declared_size, 0, ' ');
         at = put_unsigned(PUT_LITERAL(at, " bytes but "), block->data_size, 0, ' ');
-        out_commit(PUT_LITERAL(at, " remain; the rest of the field is not read\n"));
-        return;
+        return PUT_LITERAL(at, " remain; the rest of the field is not read\n");
     }
     at = PUT_LITERAL(put_unsigned(at, block->declared_size, 0, ' '), " bytes");
     if (kind.put_content != nullptr)
         at = kind.put_content(at, block, context);
-    out_commit(put_char(at, '\n'));
+    return put_char(at, '\n');
 }
 
-void print_extra_block_list(const CentralEntry *entry, const uint8_t *extra, size_t length,
-                            const uint8_t *comment, size_t comment_length)
+// The blocks next_extra_block gives a header: one per step while a header's
+// bytes are left, the walk ending at a block that runs past the field.
+// Counted from the sizes alone, without a walk's blocks.
+static uint64_t count_headed_blocks(const uint8_t *extra, size_t length)
 {
+    uint64_t count = 0;
+    size_t at = 0;
+    while (extra != nullptr && length - at >= EXTRA_BLOCK_HEADER_SIZE) {
+        ++count;
+        size_t declared = get_u16_le(extra + at + 2);
+        if (declared > length - at - EXTRA_BLOCK_HEADER_SIZE)
+            break;
+        at += EXTRA_BLOCK_HEADER_SIZE + declared;
+    }
+    return count;
+}
+
+char *put_extra_block_list(char *at, const CentralEntry *entry, const uint8_t *extra, size_t length,
+                           const uint8_t *comment, size_t comment_length)
+{
+    uint64_t count = count_headed_blocks(extra, length);
+    // "\n  The extra field holds %lu block%s:\n"
+    at = put_unsigned(PUT_LITERAL(at, "\n  The extra field holds "), count, 0, ' ');
+    at = count == 1 ? PUT_LITERAL(at, " block:\n") : PUT_LITERAL(at, " blocks:\n");
+    ListContext context = {entry, comment, comment_length};
     ExtraWalk walk;
     ExtraBlock block;
-    uint64_t count = 0;
-    begin_extra_walk(&walk, extra, length);
-    while (next_extra_block(&walk, &block)) {
-        if (block.has_header)
-            ++count;
-    }
-    // "\n  The extra field holds %lu block%s:\n"
-    char *at =
-        put_unsigned(PUT_LITERAL(out_reserve(64), "\n  The extra field holds "), count, 0, ' ');
-    out_commit(count == 1 ? PUT_LITERAL(at, " block:\n") : PUT_LITERAL(at, " blocks:\n"));
-    ListContext context = {entry, comment, comment_length};
     begin_extra_walk(&walk, extra, length);
     while (next_extra_block(&walk, &block))
-        print_block_line(&block, &context);
+        at = put_block_line(out_reserve_more(at, LINE_SIZE), &block, &context);
+    return at;
 }

@@ -115,6 +115,27 @@ inline char *put_unsigned(char *at, uint64_t value, int width, char fill)
 {
     return put_decimal(at, value, width, fill, false);
 }
+// %lu of a size or an offset, without measuring its length first: below
+// 10000, as most sizes are, from two pairs; from 10^8 to 2^32, as most
+// offsets are, from five; else as put_unsigned.
+inline char *put_count(char *at, uint64_t value)
+{
+    if (value < 10000) {
+        unsigned high = (unsigned)value / 100, low = (unsigned)value % 100;
+        if (high == 0)
+            return low < 10 ? put_char(at, (char)('0' + low)) : put_digit_pair(at, low);
+        at = high < 10 ? put_char(at, (char)('0' + high)) : put_digit_pair(at, high);
+        return put_digit_pair(at, low);
+    }
+    if (value < 100000000 || value > 0xFFFFFFFFUL)
+        return put_unsigned(at, value, 0, ' ');
+    uint32_t top = (uint32_t)value / 100000000;
+    uint32_t rest = (uint32_t)value - top * 100000000;
+    uint32_t high = rest / 10000, low = rest % 10000;
+    at = top < 10 ? put_char(at, (char)('0' + top)) : put_digit_pair(at, top);
+    at = put_digit_pair(put_digit_pair(at, high / 100), high % 100);
+    return put_digit_pair(put_digit_pair(at, low / 100), low % 100);
+}
 char *put_signed(char *at, int64_t value, int width); // %3ld, %d
 // An exact count of any size, right-aligned like put_signed.
 char *put_exact(char *at, ExactCount value, int width);

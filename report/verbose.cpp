@@ -3,6 +3,7 @@
 // there.
 #include "report/verbose.h"
 
+#include <cassert>
 #include <cstring>
 
 #include "archive/attributes.h"
@@ -64,7 +65,8 @@ char *put_report_method_name(char *at, uint16_t method)
     return put_method_report_name(at, method);
 }
 
-char *put_report_datetime(char *at, uint16_t dos_date, uint16_t dos_time)
+// put_report_datetime, inline in the report: a call costs a fifth as much again.
+static inline char *put_datetime_text(char *at, uint16_t dos_date, uint16_t dos_time)
 {
     DosDateTime t = dos_date_time(dos_date, dos_time);
     if (t.day >= 10)
@@ -78,6 +80,11 @@ char *put_report_datetime(char *at, uint16_t dos_date, uint16_t dos_time)
     at = put_char(put_digit_pair(at + 10, t.hour), ':');
     at = put_char(put_digit_pair(at, t.minute), ':');
     return put_digit_pair(at, t.second);
+}
+
+char *put_report_datetime(char *at, uint16_t dos_date, uint16_t dos_time)
+{
+    return put_datetime_text(at, dos_date, dos_time);
 }
 
 char *put_report_mode(char *at, uint16_t mode)
@@ -117,43 +124,146 @@ static char *put_method_lines(char *at, const CentralEntryHeader *header)
     return at;
 }
 
+// The method lines of methods 0 to 8 for each setting of the option bits
+// (which implosion and deflation describe), built once by put_method_lines:
+// one copy of a fixed size costs less than a label, a name and the branches.
+enum { METHOD_LINES_SIZE = 192, METHOD_LINES_COMMON = 128 }; // all but implosion's fit 128
+struct MethodLines {
+    char text[METHOD_LINES_SIZE];
+    size_t length;
+};
+struct MethodLineTable {
+    MethodLines lines[METHOD_UNKNOWN][FLAG_OPTION_MASK + 1];
+};
+
+static MethodLineTable build_method_line_table(void) noexcept
+{
+    MethodLineTable table = {};
+    for (uint16_t method = 0; method < METHOD_UNKNOWN; ++method) {
+        for (unsigned option = 0; option <= FLAG_OPTION_MASK; ++option) {
+            CentralEntryHeader header = {};
+            header.method = method;
+            header.flags = (uint16_t)(option << FLAG_OPTION_SHIFT);
+            char text[METHOD_LINES_SIZE + PADDED_TEXT_SIZE];
+            MethodLines &lines = table.lines[method][option];
+            lines.length = (size_t)(put_method_lines(text, &header) - text);
+            memcpy(lines.text, text, lines.length);
+        }
+    }
+    return table;
+}
+static const MethodLineTable method_line_table = build_method_line_table();
+
+// put_method_lines, writing up to METHOD_LINES_SIZE bytes.
+static char *put_central_method_lines(char *at, const CentralEntryHeader *header)
+{
+    if (header->method >= METHOD_UNKNOWN)
+        return put_method_lines(at, header);
+    const MethodLines &lines =
+        method_line_table.lines[header->method][method_option_bits(header->flags)];
+    memcpy(at, lines.text, METHOD_LINES_COMMON);
+    if (lines.length > METHOD_LINES_COMMON)
+        memcpy(at + METHOD_LINES_COMMON, lines.text + METHOD_LINES_COMMON,
+               METHOD_LINES_SIZE - METHOD_LINES_COMMON);
+    return at + lines.length;
+}
+
+// Each host's name between the label before it and the label after it,
+// for the two hosts of the report, built once and copied whole.
+enum { HOST_LABEL_TEXT_SIZE = 128 };
+struct HostLabelText {
+    char text[HOST_LABEL_TEXT_SIZE];
+    size_t length;
+};
+struct HostLabelTable {
+    HostLabelText made_by[HOST_NAMED_LIMIT + 1];
+    HostLabelText needed[HOST_NAMED_LIMIT + 1];
+};
+
+template <size_t N, size_t M>
+static HostLabelText host_label_text(const char (&before)[N], const PaddedText &host,
+                                     const char (&after)[M])
+{
+    char text[N - 1 + PADDED_TEXT_SIZE + M - 1];
+    char *at = PUT_LITERAL(put_padded(PUT_LITERAL(text, before), host), after);
+    HostLabelText label = {};
+    label.length = (size_t)(at - text);
+    assert(label.length <= HOST_LABEL_TEXT_SIZE); // the longest name has 18 bytes
+    memcpy(label.text, text, label.length);
+    return label;
+}
+
+static HostLabelTable build_host_label_table(void) noexcept
+{
+    HostLabelTable table = {};
+    for (unsigned host = 0; host <= HOST_NAMED_LIMIT; ++host) {
+        table.made_by[host] = host_label_text(
+            "\n\n  host operating system (created on):               ", host_names[host],
+            "\n  version of encoding software:                     ");
+        table.needed[host] = host_label_text(
+            "\n  minimum operating system compatibility required:  ", host_names[host],
+            "\n  minimum software version required to extract:     ");
+    }
+    return table;
+}
+static const HostLabelTable host_label_table = build_host_label_table();
+
+// host_name_padded's index.
+static unsigned host_named_index(uint8_t host)
+{
+    return host < HOST_NAMED_LIMIT ? (unsigned)host : (unsigned)HOST_NAMED_LIMIT;
+}
+
+static char *put_host_label_text(char *at, const HostLabelText &label)
+{
+    memcpy(at, label.text, HOST_LABEL_TEXT_SIZE);
+    return at + label.length;
+}
+
 // Each line of the central report ends with a line feed; a label starts
 // with the one of the line before, saving a store per line.
-static char *put_origin_lines(char *at, const CentralEntryHeader *header, const char *name)
+static char *put_origin_lines(char *at, const CentralEntry *entry)
 {
+    const CentralEntryHeader *header = &entry->header;
     at = PUT_LITERAL(at, "  ");
-    at = put_name(at, name, REPORT_SIZE);
-    at = PUT_LITERAL(at, "\n\n  host operating system (created on):               ");
-    at = put_padded(at, host_name_padded(header->made_by[1]));
-    at = PUT_LITERAL(at, "\n  version of encoding software:                     ");
+    at = put_entry_name(at, entry, entry_name_for_output(entry), REPORT_SIZE);
+    at = put_host_label_text(at, host_label_table.made_by[host_named_index(header->made_by[1])]);
     at = put_version_text(at, header->made_by[0]);
-    at = PUT_LITERAL(at, "\n  minimum operating system compatibility required:  ");
-    at = put_padded(at, host_name_padded(header->needed[1]));
-    at = PUT_LITERAL(at, "\n  minimum software version required to extract:     ");
+    at = put_host_label_text(at, host_label_table.needed[host_named_index(header->needed[1])]);
     at = put_version_text(at, header->needed[0]);
     at = put_char(at, '\n');
-    return put_method_lines(at, header);
+    return put_central_method_lines(at, header);
+}
+
+// The security and local-header lines, and the next line's label.
+static char *put_flag_lines(char *at, uint16_t flags)
+{
+    if ((flags & (FLAG_ENCRYPTED | FLAG_DATA_DESCRIPTOR)) == 0) // most members: one text
+        return PUT_LITERAL(at, "  file security status:                             not encrypted\n"
+                               "  extended local header:                            no\n"
+                               "  file last modified on:                            ");
+    if (flags & FLAG_ENCRYPTED)
+        at = PUT_LITERAL(at, "  file security status:                             encrypted\n");
+    else
+        at = PUT_LITERAL(at, "  file security status:                             not encrypted\n");
+    if (flags & FLAG_DATA_DESCRIPTOR)
+        at = PUT_LITERAL(at, "  extended local header:                            yes\n");
+    else
+        at = PUT_LITERAL(at, "  extended local header:                            no\n");
+    return PUT_LITERAL(at, "  file last modified on:                            ");
 }
 
 static char *put_storage_lines(char *at, const CentralEntry *entry)
 {
     const CentralEntryHeader *header = &entry->header;
-    if (header->flags & FLAG_ENCRYPTED)
-        at = PUT_LITERAL(at, "  file security status:                             encrypted\n");
-    else
-        at = PUT_LITERAL(at, "  file security status:                             not encrypted\n");
-    if (header->flags & FLAG_DATA_DESCRIPTOR)
-        at = PUT_LITERAL(at, "  extended local header:                            yes\n");
-    else
-        at = PUT_LITERAL(at, "  extended local header:                            no\n");
-    at = PUT_LITERAL(at, "  file last modified on:                            ");
-    at = put_report_datetime(at, header->dos_date, header->dos_time);
+    at = put_flag_lines(at, header->flags);
+    at = put_datetime_text(at, header->dos_date, header->dos_time);
     at = PUT_LITERAL(at, "\n  32-bit CRC value (hex):                           ");
     at = put_hex(at, as_uint32(header->crc), 8, false);
     at = PUT_LITERAL(at, "\n  compressed size:                                  ");
-    at = put_unsigned(at, entry->packed_size, 0, ' ');
+    at = put_count(at, entry->packed_size);
     at = PUT_LITERAL(at, " bytes\n  uncompressed size:                                ");
-    at = put_unsigned(at, entry->unpacked_size, 0, ' ');
+    at = put_count(at, entry->unpacked_size);
     return PUT_LITERAL(at, " bytes\n");
 }
 
@@ -162,12 +272,21 @@ static char *put_field_length_lines(char *at, const CentralEntry *entry)
     const CentralEntryHeader *header = &entry->header;
     at = PUT_LITERAL(at, "  length of filename:                               ");
     at = put_unsigned(at, header->name_length, 0, ' ');
-    at = PUT_LITERAL(at, " characters\n  length of extra field:                            ");
-    at = put_unsigned(at, header->extra_length, 0, ' ');
-    at = PUT_LITERAL(at, " bytes\n  length of file comment:                           ");
-    at = put_unsigned(at, header->comment_length, 0, ' ');
-    at = PUT_LITERAL(at, " characters\n  disk number on which file begins:                 disk ");
-    at = put_unsigned(at, entry->first_disk, 0, ' ');
+    if (header->extra_length == 0 && header->comment_length == 0 && entry->first_disk == 0) {
+        // Most members: the three lines of zeros as one text.
+        at = PUT_LITERAL(at, " characters\n"
+                             "  length of extra field:                            0 bytes\n"
+                             "  length of file comment:                           0 characters\n"
+                             "  disk number on which file begins:                 disk 0");
+    } else {
+        at = PUT_LITERAL(at, " characters\n  length of extra field:                            ");
+        at = put_unsigned(at, header->extra_length, 0, ' ');
+        at = PUT_LITERAL(at, " bytes\n  length of file comment:                           ");
+        at = put_unsigned(at, header->comment_length, 0, ' ');
+        at = PUT_LITERAL(at,
+                         " characters\n  disk number on which file begins:                 disk ");
+        at = put_unsigned(at, entry->first_disk, 0, ' ');
+    }
     if (header->internal_attributes & 1)
         return PUT_LITERAL(at, "\n  apparent file type:                               text\n");
     return PUT_LITERAL(at, "\n  apparent file type:                               binary\n");
@@ -201,6 +320,8 @@ static char *put_host_attribute_line(char *at, const CentralEntryHeader *header)
         return at;
     if (host == HOST_VMS)
         return put_vms_attribute_line(at, mode);
+    if (mode == 0100644) // the commonest mode: the line as one text
+        return PUT_LITERAL(at, "  Unix file attributes (100644 octal):              -rw-r--r--\n");
     at = PUT_LITERAL(at, "  Unix file attributes (");
     at = put_octal(at, mode, 6);
     at = PUT_LITERAL(at, " octal):              ");
@@ -210,11 +331,11 @@ static char *put_host_attribute_line(char *at, const CentralEntryHeader *header)
 static char *put_dos_attribute_line(char *at, const CentralEntryHeader *header)
 {
     unsigned a = (uint8_t)header->external_attributes;
+    if (a == 0) // most members: the line as one text
+        return PUT_LITERAL(at, "  MS-DOS file attributes (00 hex):                  none\n");
     at = PUT_LITERAL(at, "  MS-DOS file attributes (");
     at = put_hex(at, a, 2, true);
     at = PUT_LITERAL(at, " hex):                  ");
-    if (a == 0)
-        return PUT_LITERAL(at, "none\n");
     if (a == DOS_READ_ONLY)
         return PUT_LITERAL(at, "read-only\n");
     if (a & DOS_READ_ONLY)
@@ -235,7 +356,7 @@ static char *put_dos_attribute_line(char *at, const CentralEntryHeader *header)
 static char *put_local_offset_line(char *at, const CentralEntry *entry)
 {
     at = PUT_LITERAL(at, "  offset of local header from start of archive:     ");
-    at = put_unsigned(at, entry->local_offset, 0, ' ');
+    at = put_count(at, entry->local_offset);
     at = PUT_LITERAL(at, " (");
     at = put_hex(at, entry->local_offset, 8, true);
     return PUT_LITERAL(at, "h) bytes\n");
@@ -277,38 +398,44 @@ static bool has_block(const uint8_t *extra, size_t length, uint16_t id)
     return false;
 }
 
-// The note on an extra field that is there. A field that could not be
-// loaded is reported first, on standard error.
-static int print_extra_field_note(ArchiveInput *in, const CentralEntry *entry, CommentHeld *comment)
+// The note on an extra field that is there, built in reservations from
+// *at on; *at is then where they go on. A field that could not be loaded
+// is reported first, on standard error.
+static int put_extra_field_note(ArchiveInput *in, const CentralEntry *entry, CommentHeld *comment,
+                                char **at)
 {
     int s = pass_extra_field(in, entry);
     if (s != RESULT_OK)
         return s;
     uint32_t ea_size = os2_ea_size(entry->extra, entry->extra_size);
-    char *at = out_reserve(NOTE_SIZE);
+    char *note = out_reserve(NOTE_SIZE);
     if (ea_size != 0) {
         // "\n  This file has %lu bytes of OS/2 EA's in the local extra field.\n..."
-        at = PUT_LITERAL(at, "\n  This file has ");
-        at = put_unsigned(at, ea_size, 0, ' ');
-        at = PUT_LITERAL(at, " bytes of OS/2 EA's in the local extra field.\n"
-                             "  (May not match OS/2 \"dir\" amount due to storage method.)\n\n");
-        out_commit(at);
+        note = PUT_LITERAL(note, "\n  This file has ");
+        note = put_unsigned(note, ea_size, 0, ' ');
+        *at = PUT_LITERAL(note, " bytes of OS/2 EA's in the local extra field.\n"
+                                "  (May not match OS/2 \"dir\" amount due to storage method.)\n\n");
         return RESULT_OK;
     }
     if (entry->extra == nullptr) {
         // Too long to load: there are no blocks to name.
-        out_commit(PUT_LITERAL(at, "\n  There is an unknown extra field (skipping).\n"));
+        *at = PUT_LITERAL(note, "\n  There is an unknown extra field (skipping).\n");
         return RESULT_OK;
     }
-    out_commit(at);
     size_t held = extra_bytes_held(entry);
     if (entry->header.comment_length != 0 && has_block(entry->extra, held, EXTRA_UNICODE_COMMENT)) {
         comment->status = read_field_text(in, entry->header.comment_length);
         comment->read = true;
     }
-    print_extra_block_list(entry, entry->extra, held, field_text,
-                           comment->read ? field_text_length : 0);
+    *at = put_extra_block_list(out_reserve_more(note, EXTRA_LIST_HEADING_SIZE), entry, entry->extra,
+                               held, field_text, comment->read ? field_text_length : 0);
     return RESULT_OK;
+}
+
+template <size_t N>
+static void print_literal(const char (&text)[N])
+{
+    out_print_text(text, N - 1);
 }
 
 // A comment that is there, between its banners.
@@ -316,7 +443,7 @@ static int print_member_comment(ArchiveInput *in, const CentralEntry *entry,
                                 const CommentHeld *comment)
 {
     const CentralEntryHeader *header = &entry->header;
-    out_printf("------------------------- file comment begins ----------------------------\n");
+    print_literal("------------------------- file comment begins ----------------------------\n");
     int s;
     if (comment->read || out_shows_utf8) {
         int status = comment->read ? comment->status : read_field_text(in, header->comment_length);
@@ -330,14 +457,15 @@ static int print_member_comment(ArchiveInput *in, const CentralEntry *entry,
     }
     if (s != RESULT_OK)
         return s;
-    out_printf("\n-------------------------- file comment ends -----------------------------\n");
+    print_literal("\n-------------------------- file comment ends -----------------------------\n");
     return RESULT_OK;
 }
 
-int print_entry_report(ArchiveInput *in, const CentralEntry *entry)
+// The report built from `at`, in a reservation of REPORT_SIZE bytes there.
+static int print_report_from(char *at, ArchiveInput *in, const CentralEntry *entry)
 {
     const CentralEntryHeader *header = &entry->header;
-    char *at = put_origin_lines(out_reserve(REPORT_SIZE), header, entry_name_for_output(entry));
+    at = put_origin_lines(at, entry);
     at = put_storage_lines(at, entry);
     at = put_field_length_lines(at, entry);
     at = put_host_attribute_line(at, header);
@@ -356,10 +484,10 @@ int print_entry_report(ArchiveInput *in, const CentralEntry *entry)
         at = put_char(at, '\n');
     } else {
         out_commit(at);
-        int s = print_extra_field_note(in, entry, &comment);
+        int s = put_extra_field_note(in, entry, &comment, &at);
         if (s != RESULT_OK)
             return s;
-        at = out_reserve(REPORT_SIZE);
+        at = out_reserve_more(at, REPORT_SIZE);
     }
     if (header->comment_length == 0) {
         out_commit(PUT_LITERAL(at, "  There is no file comment.\n"));
@@ -369,18 +497,63 @@ int print_entry_report(ArchiveInput *in, const CentralEntry *entry)
     return print_member_comment(in, entry, &comment);
 }
 
-// "%s\nCentral directory entry #%lu:\n" with a form feed, then the dashes.
-static void print_verbose_heading(uint64_t index)
+int print_entry_report(ArchiveInput *in, const CentralEntry *entry)
 {
-    char *at = PUT_LITERAL(out_reserve(64), "\f\nCentral directory entry #");
-    at = put_unsigned(at, index, 0, ' ');
-    out_commit(PUT_LITERAL(at, ":\n---------------------------\n\n"));
+    return print_report_from(out_reserve(REPORT_SIZE), in, entry);
+}
+
+enum { HEADING_SIZE = 64 };
+
+// The digits of the last heading's index. The walk numbers the members one
+// by one, and adding one to the text costs less than writing its digits.
+struct IndexText {
+    char digits[24]; // 20 digits at most, copied as 24 bytes
+    size_t length;   // 0 before the first heading
+    uint64_t index;
+};
+static IndexText heading_index;
+
+static void step_index_text(IndexText *text)
+{
+    size_t at = text->length;
+    while (at > 0 && text->digits[at - 1] == '9')
+        text->digits[--at] = '0';
+    if (at > 0) {
+        ++text->digits[at - 1];
+        return;
+    }
+    // All nines: one more digit in front.
+    memmove(text->digits + 1, text->digits, text->length);
+    text->digits[0] = '1';
+    ++text->length;
+}
+
+// put_unsigned of index, writing 24 bytes.
+static char *put_heading_index(char *at, uint64_t index)
+{
+    IndexText *text = &heading_index;
+    if (text->length != 0 && index != 0 && index - 1 == text->index)
+        step_index_text(text);
+    else
+        text->length = (size_t)(put_unsigned(text->digits, index, 0, ' ') - text->digits);
+    text->index = index;
+    memcpy(at, text->digits, sizeof text->digits);
+    return at + text->length;
+}
+
+// "%s\nCentral directory entry #%lu:\n" with a form feed, then the dashes.
+static char *put_verbose_heading(char *at, uint64_t index)
+{
+    at = PUT_LITERAL(at, "\f\nCentral directory entry #");
+    at = put_heading_index(at, index);
+    return PUT_LITERAL(at, ":\n---------------------------\n\n");
 }
 
 static int print_verbose_member(ArchiveInput *in, const CentralEntry *entry, uint64_t index)
 {
-    print_verbose_heading(index);
-    return print_entry_report(in, entry);
+    // The heading's reservation grows into the report's where the room allows.
+    char *at = put_verbose_heading(out_reserve(HEADING_SIZE), index);
+    return print_report_from(out_reserve_more(at, REPORT_SIZE), in, entry);
 }
 
 static void print_verbose_empty_note(void)

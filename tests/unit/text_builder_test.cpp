@@ -91,6 +91,27 @@ TEST(TextBuilder, UnsignedMatchesPrintfAtEveryStep)
     }
 }
 
+// put_count takes three paths: below 10^4, from 10^8 to 2^32, and the rest.
+TEST(TextBuilder, CountMatchesPrintfOnEachPath)
+{
+    std::vector<uint64_t> values;
+    for (uint64_t value = 0; value < 100000; ++value)
+        values.push_back(value);
+    for (uint64_t start : {UINT64_C(99990000), UINT64_C(999990000), UINT64_C(4294957295)}) {
+        for (uint64_t value = start; value < start + 20001; ++value)
+            values.push_back(value);
+    }
+    for (uint64_t value = 100000000; value <= 4294967295UL; value += 7654321)
+        values.push_back(value);
+    for (uint64_t value : unsigned_values)
+        values.push_back(value);
+    for (uint64_t value : values) {
+        char expected[32], text[32];
+        snprintf(expected, sizeof expected, "%" PRIu64, value);
+        ASSERT_EQ(built(put_count(text, value), text), expected) << value;
+    }
+}
+
 TEST(TextBuilder, SignedMatchesPrintf)
 {
     for (int width : {0, 3, 9, 25}) {
