@@ -11,6 +11,14 @@
 // lane where it holds.
 typedef uint8_t ByteVector __attribute__((vector_size(16)));
 
+// Where a 32-bit x86 build has no SSE, GCC notes that a vector passed or
+// returned by value is passed differently than with SSE. These vectors
+// never leave the program's own inline and internal functions, all built
+// with the same flags, so the note does not apply.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__i386__) && !defined(__SSE__)
+#pragma GCC diagnostic ignored "-Wpsabi"
+#endif
+
 inline ByteVector load_byte_vector(const uint8_t *at)
 {
     ByteVector bytes;
