@@ -380,6 +380,21 @@ char *out_reserve_anew(size_t length)
     return start;
 }
 
+// After a commit: what out_reserve_anew would give without a step, the
+// room of the 16 KiB piece and of the area; none where another path or a
+// status line needs the steps.
+static void offer_room(void)
+{
+    if (out_path == OUT_WHOLE_BLOCKS && status_width == 0) {
+        size_t piece_room = GATHERED_PIECE - piece_length();
+        size_t area_room = sizeof out_area - out_area_used;
+        out_room = piece_room < area_room ? piece_room : area_room;
+        out_room_at = out_area + out_area_used;
+    } else {
+        out_room = 0;
+    }
+}
+
 // The commit of a reservation that out_reserve_anew gave (out_commit takes
 // one from the room).
 void out_commit_anew(const char *end)
@@ -393,16 +408,7 @@ void out_commit_anew(const char *end)
         out_area_used += length;
     }
     out_reserved_start = nullptr;
-    // What out_reserve_anew would give without a step: the room of the
-    // 16 KiB piece and of the area.
-    if (out_path == OUT_WHOLE_BLOCKS && status_width == 0) {
-        size_t piece_room = GATHERED_PIECE - piece_length();
-        size_t area_room = sizeof out_area - out_area_used;
-        out_room = piece_room < area_room ? piece_room : area_room;
-        out_room_at = out_area + out_area_used;
-    } else {
-        out_room = 0;
-    }
+    offer_room();
 }
 
 void out_write(const char *bytes, size_t length)
@@ -601,14 +607,7 @@ void out_commit_unsized(const char *end)
     if (length > GATHERED_PIECE - piece_length())
         hand_over_piece();
     out_area_used += length;
-    if (status_width == 0) {
-        size_t piece_room = GATHERED_PIECE - piece_length();
-        size_t area_room = sizeof out_area - out_area_used;
-        out_room = piece_room < area_room ? piece_room : area_room;
-        out_room_at = out_area + out_area_used;
-    } else {
-        out_room = 0;
-    }
+    offer_room();
 }
 
 void out_print_text(const char *text, size_t length)
