@@ -33,6 +33,17 @@ enum Zip64ExtraOutcome {
 Zip64ExtraOutcome take_zip64_values_from_blocks(CentralEntry *entry, const uint8_t *extra,
                                                 size_t length);
 
+// The next 8-byte value of a ZIP64 block, when its room holds one.
+inline bool take_block_value(const uint8_t **at, size_t *room, uint64_t *value)
+{
+    if (*room < 8)
+        return false;
+    *value = get_u64_le(*at);
+    *at += 8;
+    *room -= 8;
+    return true;
+}
+
 // The values of a ZIP64 block that stands first in the field and holds
 // every value the sentinels ask for: the shape of nearly every ZIP64
 // member, taken inline. False for any other field, and for a member
@@ -48,27 +59,18 @@ inline bool take_from_leading_zip64_block(CentralEntry *entry, const uint8_t *ex
     const uint8_t *at = extra + EXTRA_BLOCK_HEADER_SIZE;
     unsigned fields = 0;
     if ((uint32_t)header->unpacked_size == SENTINEL_32) {
-        if (room < 8)
+        if (!take_block_value(&at, &room, &entry->unpacked_size))
             return false;
-        entry->unpacked_size = get_u64_le(at);
-        at += 8;
-        room -= 8;
         fields |= ZIP64_UNCOMPRESSED_SIZE;
     }
     if ((uint32_t)header->packed_size == SENTINEL_32) {
-        if (room < 8)
+        if (!take_block_value(&at, &room, &entry->packed_size))
             return false;
-        entry->packed_size = get_u64_le(at);
-        at += 8;
-        room -= 8;
         fields |= ZIP64_COMPRESSED_SIZE;
     }
     if ((uint32_t)header->local_offset == SENTINEL_32) {
-        if (room < 8)
+        if (!take_block_value(&at, &room, &entry->local_offset))
             return false;
-        entry->local_offset = get_u64_le(at);
-        at += 8;
-        room -= 8;
         fields |= ZIP64_LOCAL_OFFSET;
     }
     if (header->first_disk == SENTINEL_16) {
