@@ -212,7 +212,8 @@ static void write_archive(const std::string &path, const uint8_t *bytes, size_t 
 }
 
 // Whether the words make a -j run, read as the program reads them: the
-// ARCSIFT words come first, a word "-" is passed over, within a word a '-'
+// ARCSIFT words come first, where a word "-" is passed over; on the command
+// line the options end at the archive's name; within a word a '-'
 // negates the next letter (across words too), the last format letter wins
 // and a negated one cancels the format; a letter outside 1smlvhtjr makes
 // the run print the usage instead.
@@ -230,10 +231,16 @@ static bool asks_for_json(const ProgramInput &input)
             }
         }
     }
+    size_t variable_words = words.size();
     words.insert(words.end(), input.option_words.begin(), input.option_words.end());
     bool json = false;
     int negation = 0;
-    for (const std::string &word : words) {
+    for (size_t w = 0; w < words.size(); ++w) {
+        const std::string &word = words[w];
+        // On the command line, "-" or a word without a leading '-' is the
+        // archive's name, and the words behind it are filespecs.
+        if (w >= variable_words && (word == "-" || word.empty() || word[0] != '-'))
+            break;
         if (word == "-")
             continue;
         for (size_t i = 1; i < word.size(); ++i) {
