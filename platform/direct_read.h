@@ -1,5 +1,5 @@
 // platform/direct_read.h: when the local headers a check visits all over a
-// file are read by short positioned reads that bypass the 64 KiB piece
+// file are read by short positioned reads that bypass the 32 KiB piece
 // platform_read_at keeps: a read of the few hundred bytes a header needs
 // costs less than reading the whole gap to the next one, and leaves the
 // directory walk's piece alone.

@@ -1,6 +1,6 @@
 // platform/input.cpp: the files, memory and environment the program reads,
 // each with the failure a test may plan through platform_faults. Positioned
-// reads of a regular file go through a 64 KiB window.
+// reads of a regular file go through a 32 KiB window.
 #include "platform/input.h"
 
 #include <cerrno>
@@ -41,13 +41,14 @@ static bool shrunk = false;
 // A backward search asks for one 2048-byte block after the other, from the
 // end of the file to its start; a system call for each was most of what
 // such a search cost. The window holds the
-// 64 KiB-aligned piece of the open file around the block asked for, so a
-// scan in either direction makes one system call per 64 KiB. Only a regular
+// 32 KiB-aligned piece of the open file around the block asked for, so a
+// scan in either direction makes one system call per 32 KiB. Only a regular
 // file is read this way: a FIFO or a device may deliver less than asked, and
 // position means nothing to it. The window holds what the file held when it
 // was loaded, like the reader's own block, and is forgotten when a file is
-// opened or closed.
-enum { WINDOW_SIZE = 65536 };
+// opened or closed. A larger window would show in the peak memory of a long
+// listing against a short one, which reads a page of it; it reads no faster.
+enum { WINDOW_SIZE = PLATFORM_READ_WINDOW };
 static uint8_t window[WINDOW_SIZE];
 static const FILE *window_file = nullptr; // the open regular file, or none
 static int64_t window_start = 0;
@@ -139,7 +140,7 @@ size_t platform_read_direct(FILE *file, int64_t position, void *destination, siz
     return read_fully(fileno(file), position, destination, count, &at_end);
 }
 
-// Serves a request that lies inside one 64 KiB-aligned piece of the file.
+// Serves a request that lies inside one window-aligned piece of the file.
 static size_t read_through_window(int descriptor, int64_t position, uint8_t *destination,
                                   size_t count)
 {

@@ -83,14 +83,15 @@ bool platform_join_volumes(FILE *file, const char *name, int64_t *joined_size);
 // Reads up to count bytes from the absolute position; returns the count
 // delivered, less only at the end of the file or on a read error (0 when
 // nothing could be read, also for a negative position). One system call
-// positions and reads; a regular file is read in 64 KiB-aligned pieces, of
+// positions and reads; a regular file is read in 32 KiB-aligned pieces, of
 // which the one last read is kept, so reading it block by block, forward or
-// backward, takes one system call per 64 KiB. Each call counts as one read
+// backward, takes one system call per 32 KiB. Each call counts as one read
 // for the planned faults, however it is served.
+enum { PLATFORM_READ_WINDOW = 32768 };
 size_t platform_read_at(FILE *file, int64_t position, void *destination, size_t count);
 
 // Reads up to count bytes from the absolute position straight into
-// destination, past the 64 KiB piece and the planned faults (for the files
+// destination, past the 32 KiB piece and the planned faults (for the files
 // platform_reads_directly allows, platform/direct_read.h); returns the count
 // delivered, less only at the end of the file or on a read error. Counts in
 // platform_system_reads.

@@ -1,6 +1,6 @@
 // Unit tests of the read window under platform_read_at: every order of
 // block reads delivers the file's own bytes, a scan in either direction
-// costs one system call per 64 KiB, and the window never hands out bytes of
+// costs one system call per window of 32 KiB, and the window never hands out bytes of
 // another file, bytes a planned shrink has cut, or an old end of a file
 // that has grown. A device is read block by block, as before.
 #include "platform/platform.h"
@@ -20,7 +20,7 @@
 namespace
 {
 
-const int64_t WINDOW = 65536;
+const int64_t WINDOW = PLATFORM_READ_WINDOW;
 
 // Differs from one position to the next, from one 2048-byte block to the
 // next and from one window to the next, so a byte from the wrong place shows.
@@ -235,7 +235,7 @@ TEST_F(ReadWindowTest, ADeviceIsReadBlockByBlock)
 }
 
 // The whole backward search of a file with no end record: the reader sees
-// its 2048-byte blocks, the file one call per 64 KiB.
+// its 2048-byte blocks, the file one call per window.
 class SearchWindowTest : public ArchiveFileTest
 {
   protected:
@@ -247,7 +247,8 @@ TEST_F(SearchWindowTest, ASearchToTheFirstByteTakesOneCallPerWindow)
     std::vector<uint8_t> bytes(16 * WINDOW + 100, 'z');
     ASSERT_NO_FATAL_FAILURE(open_archive(bytes));
     platform_system_reads = 0;
-    platform_faults.read_fails_at = 1 + 512 + 2; // the tail and 512 blocks are read
+    const int blocks = (int)(16 * WINDOW / 2048);
+    platform_faults.read_fails_at = 1 + blocks + 2; // the tail and every block are read
     EXPECT_EQ(find_end_record(&in, nullptr), RESULT_ERROR);
     EXPECT_EQ(platform_faults.read_fails_at, 2);
     platform_faults = PlatformFaults{};
