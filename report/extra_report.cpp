@@ -297,9 +297,63 @@ static uint64_t count_headed_blocks(const uint8_t *extra, size_t length)
     return count;
 }
 
+// The two blocks Info-ZIP writes into most central headers: a timestamp
+// of the modification time alone, and Unix IDs of four bytes each.
+enum { MODIFIED_STAMP_SIZE = 9, UNIX_IDS_4_SIZE = 15 };
+
+static bool is_modified_stamp(const uint8_t *block)
+{
+    return get_u16_le(block) == EXTRA_EXTENDED_TIMESTAMP && get_u16_le(block + 2) == 5 &&
+           (block[4] & 1) != 0;
+}
+
+static bool is_unix_ids_4(const uint8_t *block)
+{
+    return get_u16_le(block) == EXTRA_UNIX_IDS && get_u16_le(block + 2) == 11 &&
+           block[4] == UNIX_IDS_VERSION && block[5] == 4 && block[10] == 4;
+}
+
+// put_block_line of either block, from one literal.
+static char *put_modified_stamp_line(char *at, const uint8_t *block)
+{
+    at = PUT_LITERAL(at, "    ID 0x5455, extended timestamp, 5 bytes: modified ");
+    return put_char(put_block_unix_time(at, (int32_t)get_u32_le(block + 5)), '\n');
+}
+
+static char *put_unix_ids_4_line(char *at, const uint8_t *block)
+{
+    at = put_unsigned(PUT_LITERAL(at, "    ID 0x7875, Unix UID/GID, 11 bytes: UID "),
+                      get_u32_le(block + 6), 0, ' ');
+    return put_char(put_unsigned(PUT_LITERAL(at, ", GID "), get_u32_le(block + 11), 0, ' '), '\n');
+}
+
+// The list of a field of those blocks alone, in the reservations the walk
+// takes; false, and nothing built, for any other field.
+static bool put_common_block_list(char **at, const uint8_t *extra, size_t length)
+{
+    if (extra == nullptr || length < MODIFIED_STAMP_SIZE || !is_modified_stamp(extra))
+        return false;
+    if (length == MODIFIED_STAMP_SIZE) {
+        char *line =
+            out_reserve_more(PUT_LITERAL(*at, "\n  The extra field holds 1 block:\n"), LINE_SIZE);
+        *at = put_modified_stamp_line(line, extra);
+        return true;
+    }
+    if (length != MODIFIED_STAMP_SIZE + UNIX_IDS_4_SIZE ||
+        !is_unix_ids_4(extra + MODIFIED_STAMP_SIZE))
+        return false;
+    char *line =
+        out_reserve_more(PUT_LITERAL(*at, "\n  The extra field holds 2 blocks:\n"), LINE_SIZE);
+    line = out_reserve_more(put_modified_stamp_line(line, extra), LINE_SIZE);
+    *at = put_unix_ids_4_line(line, extra + MODIFIED_STAMP_SIZE);
+    return true;
+}
+
 char *put_extra_block_list(char *at, const CentralEntry *entry, const uint8_t *extra, size_t length,
                            const uint8_t *comment, size_t comment_length)
 {
+    if (put_common_block_list(&at, extra, length)) // a fifth of all members: no walk
+        return at;
     uint64_t count = count_headed_blocks(extra, length);
     // "\n  The extra field holds %lu block%s:\n"
     at = put_unsigned(PUT_LITERAL(at, "\n  The extra field holds "), count, 0, ' ');
