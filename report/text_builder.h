@@ -115,26 +115,53 @@ inline char *put_unsigned(char *at, uint64_t value, int width, char fill)
 {
     return put_decimal(at, value, width, fill, false);
 }
-// %lu of a size or an offset, without measuring its length first: below
-// 10000, as most sizes are, from two pairs; from 10^8 to 2^32, as most
-// offsets are, from five; else as put_unsigned.
+// "0000" to "9999" in a row: four digits per copy halve the divisions of
+// the sizes and offsets the verbose report writes for every member.
+struct DigitQuads {
+    char text[4 * 10000];
+    constexpr DigitQuads() : text()
+    {
+        for (unsigned value = 0; value < 10000; ++value) {
+            text[4 * value] = (char)('0' + value / 1000);
+            text[4 * value + 1] = (char)('0' + value / 100 % 10);
+            text[4 * value + 2] = (char)('0' + value / 10 % 10);
+            text[4 * value + 3] = (char)('0' + value % 10);
+        }
+    }
+};
+inline constexpr DigitQuads digit_quads;
+
+// The four digits of value (below 10^4), leading zeros included.
+inline char *put_digit_quad(char *at, unsigned value)
+{
+    memcpy(at, digit_quads.text + 4 * (size_t)value, 4);
+    return at + 4;
+}
+// %u of a value below 10^4: its digits from its quad, the zeros ahead of
+// them skipped. Four bytes are stored.
+inline char *put_short_count(char *at, unsigned value)
+{
+    size_t skipped = value < 10 ? 3 : value < 100 ? 2 : value < 1000 ? 1 : 0;
+    memcpy(at, digit_quads.text + 4 * (size_t)value + skipped, 4);
+    return at + 4 - skipped;
+}
+// %lu of a size or an offset, without measuring its length first: up to
+// 2^32, as nearly all are, from quads; else as put_unsigned. Up to four
+// bytes are stored behind a short one.
 inline char *put_count(char *at, uint64_t value)
 {
-    if (value < 10000) {
-        unsigned high = (unsigned)value / 100, low = (unsigned)value % 100;
-        if (high == 0)
-            return low < 10 ? put_char(at, (char)('0' + low)) : put_digit_pair(at, low);
-        at = high < 10 ? put_char(at, (char)('0' + high)) : put_digit_pair(at, high);
-        return put_digit_pair(at, low);
-    }
-    if (value < 100000000 || value > 0xFFFFFFFFUL)
+    if (value < 10000)
+        return put_short_count(at, (unsigned)value);
+    if (value > 0xFFFFFFFFUL)
         return put_unsigned(at, value, 0, ' ');
-    uint32_t top = (uint32_t)value / 100000000;
-    uint32_t rest = (uint32_t)value - top * 100000000;
-    uint32_t high = rest / 10000, low = rest % 10000;
-    at = top < 10 ? put_char(at, (char)('0' + top)) : put_digit_pair(at, top);
-    at = put_digit_pair(put_digit_pair(at, high / 100), high % 100);
-    return put_digit_pair(put_digit_pair(at, low / 100), low % 100);
+    uint32_t rest = (uint32_t)value;
+    if (rest >= 100000000) {
+        uint32_t top = rest / 100000000;
+        rest -= top * 100000000;
+        at = top < 10 ? put_char(at, (char)('0' + top)) : put_digit_pair(at, top);
+        return put_digit_quad(put_digit_quad(at, rest / 10000), rest % 10000);
+    }
+    return put_digit_quad(put_short_count(at, rest / 10000), rest % 10000);
 }
 char *put_signed(char *at, int64_t value, int width); // %3ld, %d
 // An exact count of any size, right-aligned like put_signed.

@@ -91,16 +91,20 @@ TEST(TextBuilder, UnsignedMatchesPrintfAtEveryStep)
     }
 }
 
-// put_count takes three paths: below 10^4, from 10^8 to 2^32, and the rest.
+// put_count takes four paths: below 10^4, to 10^8, from 10^8 to 2^32, and
+// the rest; the first two skip the zeros ahead of a quad's digits.
 TEST(TextBuilder, CountMatchesPrintfOnEachPath)
 {
     std::vector<uint64_t> values;
     for (uint64_t value = 0; value < 100000; ++value)
         values.push_back(value);
-    for (uint64_t start : {UINT64_C(99990000), UINT64_C(999990000), UINT64_C(4294957295)}) {
+    for (uint64_t start : {UINT64_C(990000), UINT64_C(9990000), UINT64_C(99990000),
+                           UINT64_C(999990000), UINT64_C(4294957295)}) {
         for (uint64_t value = start; value < start + 20001; ++value)
             values.push_back(value);
     }
+    for (uint64_t value = 100000; value < 100000000; value += 9973)
+        values.push_back(value);
     for (uint64_t value = 100000000; value <= 4294967295UL; value += 7654321)
         values.push_back(value);
     for (uint64_t value : unsigned_values)
