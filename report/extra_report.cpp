@@ -50,14 +50,24 @@ enum : uint32_t {
 
 char *put_block_unix_time(char *at, int32_t seconds)
 {
-    // The calendar's eras of 400 years in 32 bits: the days counted here
-    // are never negative.
+    // The days counted here are never negative. The date comes from the
+    // days since 0000-03-01 by Neri and Schneider's multiplications, which
+    // cost half the calendar's divisions: many members hold a timestamp.
     uint64_t shifted = (uint64_t)((int64_t)seconds + (int64_t)DAYS_BEFORE_1970 * SECONDS_PER_DAY);
-    uint32_t z = (uint32_t)(shifted / SECONDS_PER_DAY) + DAYS_0000_03_01_TO_START;
+    uint32_t days = (uint32_t)(shifted / SECONDS_PER_DAY) + DAYS_0000_03_01_TO_START;
     uint32_t second_of_day = (uint32_t)(shifted % SECONDS_PER_DAY);
-    uint32_t era = z / DAYS_PER_ERA;
-    EraDate<uint32_t> date = date_in_era<uint32_t>(era, z - era * DAYS_PER_ERA);
-    uint32_t year = date.year, month = date.month, day = date.day;
+    uint32_t century_days = 4 * days + 3;
+    uint32_t century = century_days / DAYS_PER_ERA;
+    uint32_t year_days = century_days % DAYS_PER_ERA / 4 * 4 + 3;
+    uint64_t year_product = (uint64_t)2939745 * year_days;
+    uint32_t year = 100 * century + (uint32_t)(year_product >> 32);
+    uint32_t day_of_year = (uint32_t)year_product / 2939745 / 4; // from March 1
+    uint32_t month_product = 2141 * day_of_year + 197913;
+    uint32_t month = month_product >> 16, day = (month_product & 0xFFFF) / 2141 + 1;
+    if (day_of_year >= 306) { // January and February: the next year's
+        ++year;
+        month -= 12;
+    }
     at = put_digit_pair(put_digit_pair(at, year / 100), year % 100);
     at = put_digit_pair(put_char(at, '-'), month);
     at = put_digit_pair(put_char(at, '-'), day);
