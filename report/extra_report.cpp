@@ -332,9 +332,9 @@ static char *put_modified_stamp_line(char *at, const uint8_t *block)
 
 static char *put_unix_ids_4_line(char *at, const uint8_t *block)
 {
-    at = put_unsigned(PUT_LITERAL(at, "    ID 0x7875, Unix UID/GID, 11 bytes: UID "),
-                      get_u32_le(block + 6), 0, ' ');
-    return put_char(put_unsigned(PUT_LITERAL(at, ", GID "), get_u32_le(block + 11), 0, ' '), '\n');
+    at = put_count(PUT_LITERAL(at, "    ID 0x7875, Unix UID/GID, 11 bytes: UID "),
+                   get_u32_le(block + 6));
+    return put_char(put_count(PUT_LITERAL(at, ", GID "), get_u32_le(block + 11)), '\n');
 }
 
 // The list of a field of those blocks alone, in the reservations the walk
