@@ -68,8 +68,7 @@ char *put_block_unix_time(char *at, int32_t seconds)
         ++year;
         month -= 12;
     }
-    at = put_digit_pair(put_digit_pair(at, year / 100), year % 100);
-    at = put_digit_pair(put_char(at, '-'), month);
+    at = put_digit_pair(put_char(put_digit_quad(at, year), '-'), month);
     at = put_digit_pair(put_char(at, '-'), day);
     at = put_digit_pair(put_char(at, ' '), second_of_day / 3600);
     at = put_digit_pair(put_char(at, ':'), second_of_day / 60 % 60);
