@@ -625,3 +625,8 @@ void out_print_text(const char *text, size_t length)
     if (!gathered)
         hand_over_piece();
 }
+
+void out_offer_room(void)
+{
+    offer_room();
+}

@@ -126,3 +126,8 @@ inline char *out_reserve_more(char *end, size_t length)
 // Writes length bytes of terminated text exactly as out_printf("%s", text)
 // would, at the cost of a copy where the output is gathered.
 void out_print_text(const char *text, size_t length);
+
+// Offers the room as a commit does (see out_room), after any other call
+// here: a printer that goes on with reservations after printing text takes
+// them inline again.
+void out_offer_room(void);

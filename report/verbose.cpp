@@ -438,12 +438,11 @@ static void print_literal(const char (&text)[N])
     out_print_text(text, N - 1);
 }
 
-// A comment that is there, between its banners.
+// A comment that is there, behind its first banner, and the last.
 static int print_member_comment(ArchiveInput *in, const CentralEntry *entry,
                                 const CommentHeld *comment)
 {
     const CentralEntryHeader *header = &entry->header;
-    print_literal("------------------------- file comment begins ----------------------------\n");
     int s;
     if (comment->read || out_shows_utf8) {
         int status = comment->read ? comment->status : read_field_text(in, header->comment_length);
@@ -458,6 +457,7 @@ static int print_member_comment(ArchiveInput *in, const CentralEntry *entry,
     if (s != RESULT_OK)
         return s;
     print_literal("\n-------------------------- file comment ends -----------------------------\n");
+    out_offer_room(); // the next member's reservations inline
     return RESULT_OK;
 }
 
@@ -493,7 +493,10 @@ static int print_report_from(char *at, ArchiveInput *in, const CentralEntry *ent
         out_commit(PUT_LITERAL(at, "  There is no file comment.\n"));
         return RESULT_OK;
     }
-    out_commit(at);
+    // The banner in the reservation, whose room it fits in, as printing it
+    // would gather it.
+    out_commit(PUT_LITERAL(
+        at, "------------------------- file comment begins ----------------------------\n"));
     return print_member_comment(in, entry, &comment);
 }
 
