@@ -170,11 +170,13 @@ static char *put_central_method_lines(char *at, const CentralEntryHeader *header
 
 // Each host's name between the label before it and the label after it,
 // for the two hosts of the report, built once and copied whole.
+// 128 bytes, copied whole, the length in the last: a shift indexes them.
 enum { HOST_LABEL_TEXT_SIZE = 128 };
 struct HostLabelText {
-    char text[HOST_LABEL_TEXT_SIZE];
-    size_t length;
+    char text[HOST_LABEL_TEXT_SIZE - 1];
+    uint8_t length;
 };
+static_assert(sizeof(HostLabelText) == HOST_LABEL_TEXT_SIZE, "one label is one copy");
 struct HostLabelTable {
     HostLabelText made_by[HOST_NAMED_LIMIT + 1];
     HostLabelText needed[HOST_NAMED_LIMIT + 1];
@@ -187,9 +189,10 @@ static HostLabelText host_label_text(const char (&before)[N], const PaddedText &
     char text[N - 1 + PADDED_TEXT_SIZE + M - 1];
     char *at = PUT_LITERAL(put_padded(PUT_LITERAL(text, before), host), after);
     HostLabelText label = {};
-    label.length = (size_t)(at - text);
-    assert(label.length <= HOST_LABEL_TEXT_SIZE); // the longest name has 18 bytes
-    memcpy(label.text, text, label.length);
+    auto length = (size_t)(at - text);
+    assert(length < HOST_LABEL_TEXT_SIZE); // the longest name has 18 bytes
+    label.length = (uint8_t)length;
+    memcpy(label.text, text, length);
     return label;
 }
 
@@ -216,7 +219,7 @@ static unsigned host_named_index(uint8_t host)
 
 static char *put_host_label_text(char *at, const HostLabelText &label)
 {
-    memcpy(at, label.text, HOST_LABEL_TEXT_SIZE);
+    memcpy(at, &label, HOST_LABEL_TEXT_SIZE); // the length lands behind the text
     return at + label.length;
 }
 
