@@ -127,32 +127,38 @@ static char *put_method_lines(char *at, const CentralEntryHeader *header)
 // The method lines of methods 0 to 8 for each setting of the option bits
 // (which implosion and deflation describe), built once by put_method_lines:
 // one copy of a fixed size costs less than a label, a name and the branches.
+// 256 bytes each, the length in the last, so that a shift indexes them.
 enum { METHOD_LINES_SIZE = 192, METHOD_LINES_COMMON = 128 }; // all but implosion's fit 128
 struct MethodLines {
-    char text[METHOD_LINES_SIZE];
-    size_t length;
+    char text[255];
+    uint8_t length;
 };
+static_assert(sizeof(MethodLines) == 256, "a shift indexes the lines");
 struct MethodLineTable {
     MethodLines lines[METHOD_UNKNOWN][FLAG_OPTION_MASK + 1];
 };
+static MethodLineTable method_line_table;
 
-static MethodLineTable build_method_line_table(void) noexcept
+// Fills the table in place once, before main: one returned by value would
+// be zeroed and copied whole.
+static bool build_method_line_table(void) noexcept
 {
-    MethodLineTable table = {};
     for (uint16_t method = 0; method < METHOD_UNKNOWN; ++method) {
         for (unsigned option = 0; option <= FLAG_OPTION_MASK; ++option) {
             CentralEntryHeader header = {};
             header.method = method;
             header.flags = (uint16_t)(option << FLAG_OPTION_SHIFT);
             char text[METHOD_LINES_SIZE + PADDED_TEXT_SIZE];
-            MethodLines &lines = table.lines[method][option];
-            lines.length = (size_t)(put_method_lines(text, &header) - text);
-            memcpy(lines.text, text, lines.length);
+            MethodLines &lines = method_line_table.lines[method][option];
+            auto length = (size_t)(put_method_lines(text, &header) - text);
+            assert(length <= METHOD_LINES_SIZE);
+            lines.length = (uint8_t)length;
+            memcpy(lines.text, text, length);
         }
     }
-    return table;
+    return true;
 }
-static const MethodLineTable method_line_table = build_method_line_table();
+[[maybe_unused]] static const bool method_line_table_built = build_method_line_table();
 
 // put_method_lines, writing up to METHOD_LINES_SIZE bytes.
 static char *put_central_method_lines(char *at, const CentralEntryHeader *header)
