@@ -68,6 +68,7 @@ char *put_block_unix_time(char *at, int32_t seconds)
         ++year;
         month -= 12;
     }
+    prepare_digit_quads();
     at = put_digit_pair(put_char(put_digit_quad(at, year), '-'), month);
     at = put_digit_pair(put_char(at, '-'), day);
     at = put_digit_pair(put_char(at, ' '), second_of_day / 3600);
@@ -331,6 +332,7 @@ static char *put_modified_stamp_line(char *at, const uint8_t *block)
 
 static char *put_unix_ids_4_line(char *at, const uint8_t *block)
 {
+    prepare_digit_quads();
     at = put_count(PUT_LITERAL(at, "    ID 0x7875, Unix UID/GID, 11 bytes: UID "),
                    get_u32_le(block + 6));
     return put_char(put_count(PUT_LITERAL(at, ", GID "), get_u32_le(block + 11)), '\n');

@@ -4,6 +4,19 @@
 
 #include <cstdint>
 
+char digit_quads[4 * 10000];
+bool digit_quads_ready = false;
+
+void build_digit_quads(void)
+{
+    char *at = digit_quads;
+    for (unsigned high = 0; high < 100; ++high) {
+        for (unsigned low = 0; low < 100; ++low)
+            at = put_digit_pair(put_digit_pair(at, high), low);
+    }
+    digit_quads_ready = true;
+}
+
 char *put_signed(char *at, int64_t value, int width)
 {
     // The magnitude of the most negative value is taken unsigned.

@@ -3,6 +3,7 @@
 // than the bytes themselves. Each builder gives exactly the text of the
 // conversion named beside it.
 #pragma once
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -116,33 +117,34 @@ inline char *put_unsigned(char *at, uint64_t value, int width, char fill)
     return put_decimal(at, value, width, fill, false);
 }
 // "0000" to "9999" in a row: four digits per copy halve the divisions of
-// the sizes and offsets the verbose report writes for every member.
-struct DigitQuads {
-    char text[4 * 10000];
-    constexpr DigitQuads() : text()
-    {
-        for (unsigned value = 0; value < 10000; ++value) {
-            text[4 * value] = (char)('0' + value / 1000);
-            text[4 * value + 1] = (char)('0' + value / 100 % 10);
-            text[4 * value + 2] = (char)('0' + value / 10 % 10);
-            text[4 * value + 3] = (char)('0' + value % 10);
-        }
-    }
-};
-inline constexpr DigitQuads digit_quads;
+// the sizes and offsets the verbose report writes for every member. Built
+// at run time by prepare_digit_quads, in memory that a run in another
+// format never touches, rather than 40 KB of the program's file that
+// every run maps.
+extern char digit_quads[4 * 10000];
+extern bool digit_quads_ready;
+void build_digit_quads(void);
+// Before the first put_digit_quad, put_short_count or put_count of a run.
+inline void prepare_digit_quads(void)
+{
+    if (!digit_quads_ready)
+        build_digit_quads();
+}
 
 // The four digits of value (below 10^4), leading zeros included.
 inline char *put_digit_quad(char *at, unsigned value)
 {
-    memcpy(at, digit_quads.text + 4 * (size_t)value, 4);
+    assert(digit_quads_ready);
+    memcpy(at, digit_quads + 4 * (size_t)value, 4);
     return at + 4;
 }
 // %u of a value below 10^4: its digits from its quad, the zeros ahead of
 // them skipped. Four bytes are stored.
 inline char *put_short_count(char *at, unsigned value)
 {
+    assert(digit_quads_ready);
     size_t skipped = value < 10 ? 3 : value < 100 ? 2 : value < 1000 ? 1 : 0;
-    memcpy(at, digit_quads.text + 4 * (size_t)value + skipped, 4);
+    memcpy(at, digit_quads + 4 * (size_t)value + skipped, 4);
     return at + 4 - skipped;
 }
 // %lu of a size or an offset, without measuring its length first: up to

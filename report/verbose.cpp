@@ -511,6 +511,7 @@ static int print_report_from(char *at, ArchiveInput *in, const CentralEntry *ent
 
 int print_entry_report(ArchiveInput *in, const CentralEntry *entry)
 {
+    prepare_digit_quads();
     return print_report_from(out_reserve(REPORT_SIZE), in, entry);
 }
 
@@ -563,6 +564,7 @@ static char *put_verbose_heading(char *at, uint64_t index)
 
 static int print_verbose_member(ArchiveInput *in, const CentralEntry *entry, uint64_t index)
 {
+    prepare_digit_quads();
     // The heading's reservation grows into the report's where the room allows.
     char *at = put_verbose_heading(out_reserve(HEADING_SIZE), index);
     return print_report_from(out_reserve_more(at, REPORT_SIZE), in, entry);

@@ -95,6 +95,7 @@ TEST(TextBuilder, UnsignedMatchesPrintfAtEveryStep)
 // the rest; the first two skip the zeros ahead of a quad's digits.
 TEST(TextBuilder, CountMatchesPrintfOnEachPath)
 {
+    prepare_digit_quads();
     std::vector<uint64_t> values;
     for (uint64_t value = 0; value < 100000; ++value)
         values.push_back(value);
