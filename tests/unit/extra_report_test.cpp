@@ -1,13 +1,17 @@
-// Unit tests of the extra-field list's times: the 32-bit conversion gives
-// the calendar's text for every day a 32-bit Unix time reaches.
+// Unit tests of the extra-field list: the 32-bit conversion of its times
+// gives the calendar's text for every day a 32-bit Unix time reaches, and
+// the commonest fields are listed as the walk lists them.
 #include "report/extra_report.h"
 
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 #include "archive/calendar.h"
+#include "platform/output.h"
 #include "report/text_builder.h"
+#include "test_support.h"
 
 static std::string general_text(int32_t seconds)
 {
@@ -52,4 +56,64 @@ TEST(BlockUnixTime, MatchesTheCalendarOnEveryDay)
     }
     EXPECT_EQ(block_text(INT32_MIN), general_text(INT32_MIN));
     EXPECT_EQ(block_text(INT32_MAX), general_text(INT32_MAX));
+}
+
+// The list of a member's whole extra field, built through the real output
+// stream as the verbose report builds it.
+static std::string block_list_text(const std::vector<uint8_t> &field)
+{
+    CapturedStreams streams;
+    CentralEntry entry = {};
+    char *at = out_reserve(EXTRA_LIST_HEADING_SIZE);
+    out_commit(put_extra_block_list(at, &entry, field.data(), field.size(), nullptr, 0));
+    return streams.out_text();
+}
+
+// 382140000 is 1982-02-09 22:00:00 UTC.
+static const std::vector<uint8_t> modified_stamp = {0x55, 0x54, 5, 0, 1, 0x60, 0xFE, 0xC6, 0x16};
+
+static std::vector<uint8_t> joined(std::vector<uint8_t> first, const std::vector<uint8_t> &second)
+{
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
+}
+
+// The commonest fields are listed from literals, without a walk: exactly as
+// the walk lists them, and the fields just outside their form as well.
+TEST(BlockList, CommonFieldsAndTheirNeighbours)
+{
+    const std::string one = "\n  The extra field holds 1 block:\n";
+    const std::string two = "\n  The extra field holds 2 blocks:\n";
+    const std::string stamp_line =
+        "    ID 0x5455, extended timestamp, 5 bytes: modified 1982-02-09 22:00:00 UTC\n";
+    const std::vector<uint8_t> ids = {0x75, 0x78, 11, 0, 1, 4, 0x04, 0x04, 0, 0, 4, 107, 0, 0, 0};
+    const std::vector<uint8_t> ids_version_2 = {0x75, 0x78, 11, 0,   2, 4, 0x04, 0x04,
+                                                0,    0,    4,  107, 0, 0, 0};
+    const std::vector<uint8_t> short_ids = {0x75, 0x78, 7, 0, 1, 2, 0x04, 0x04, 2, 107, 0};
+    std::vector<uint8_t> stamp_all_flags = modified_stamp;
+    stamp_all_flags[4] = 7; // a central header's stamp holds the first time only
+    std::vector<uint8_t> stamp_accessed = modified_stamp;
+    stamp_accessed[4] = 2;
+    const struct {
+        const char *what;
+        std::vector<uint8_t> field;
+        std::string expected;
+    } cases[] = {
+        {"the modification time", modified_stamp, one + stamp_line},
+        {"three flags, one time", stamp_all_flags, one + stamp_line},
+        {"the access time alone", stamp_accessed,
+         one + "    ID 0x5455, extended timestamp, 5 bytes: accessed 1982-02-09 22:00:00 UTC\n"},
+        {"the time and four-byte IDs", joined(modified_stamp, ids),
+         two + stamp_line + "    ID 0x7875, Unix UID/GID, 11 bytes: UID 1028, GID 107\n"},
+        {"IDs of version 2", joined(modified_stamp, ids_version_2),
+         two + stamp_line + "    ID 0x7875, Unix UID/GID, 11 bytes\n"},
+        {"two-byte IDs", joined(modified_stamp, short_ids),
+         two + stamp_line + "    ID 0x7875, Unix UID/GID, 7 bytes: UID 1028, GID 107\n"},
+        {"a byte of padding behind the time", joined(modified_stamp, {0}),
+         one + stamp_line + "    1 byte of padding\n"},
+        {"the IDs first", joined(ids, modified_stamp),
+         two + "    ID 0x7875, Unix UID/GID, 11 bytes: UID 1028, GID 107\n" + stamp_line},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(block_list_text(c.field), c.expected) << c.what;
 }
