@@ -515,7 +515,10 @@ int print_entry_report(ArchiveInput *in, const CentralEntry *entry)
     return print_report_from(out_reserve(REPORT_SIZE), in, entry);
 }
 
-enum { HEADING_SIZE = 64 };
+// The heading's room: 64 bytes hold it below index 1,000,000, as the output
+// has always been gathered; a longer index needs the room of the longest,
+// 58 bytes around 20 digits.
+enum { HEADING_SIZE = 64, LONGEST_HEADING_SIZE = 78, HEADING_INDEX_LIMIT = 1000000 };
 
 // The digits of the last heading's index. The walk numbers the members one
 // by one, and adding one to the text costs less than writing its digits.
@@ -566,7 +569,10 @@ static int print_verbose_member(ArchiveInput *in, const CentralEntry *entry, uin
 {
     prepare_digit_quads();
     // The heading's reservation grows into the report's where the room allows.
-    char *at = put_verbose_heading(out_reserve(HEADING_SIZE), index);
+    size_t size = index < HEADING_INDEX_LIMIT ? HEADING_SIZE : LONGEST_HEADING_SIZE;
+    char *start = out_reserve(size);
+    char *at = put_verbose_heading(start, index);
+    assert((size_t)(at - start) <= size);
     return print_report_from(out_reserve_more(at, REPORT_SIZE), in, entry);
 }
 
