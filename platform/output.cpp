@@ -260,9 +260,8 @@ static void append_to_area(const char *bytes, size_t length)
 
 // Text of one piece: gathered when the 16 KiB piece has room for it, else
 // the piece handed over and then the text, as printing it would.
-static void print_single_piece(const char *text)
+static void print_single_piece(const char *text, size_t length)
 {
-    size_t length = strlen(text);
     bool gathered = length < GATHERED_PIECE - piece_length();
     if (!gathered)
         hand_over_piece();
@@ -314,8 +313,9 @@ int out_printf(const char *format, ...)
         const char *text = single_piece(format, arguments);
         va_end(arguments);
         if (text != nullptr) {
-            print_single_piece(text);
-            return (int)strlen(text);
+            size_t length = strlen(text);
+            print_single_piece(text, length);
+            return (int)length;
         }
         va_start(arguments, format);
         int gathered = gather_formatted(format, arguments);
@@ -617,13 +617,7 @@ void out_print_text(const char *text, size_t length)
         return;
     }
     forget_room();
-    // print_single_piece of a text of known length.
-    bool gathered = length < GATHERED_PIECE - piece_length();
-    if (!gathered)
-        hand_over_piece();
-    append_to_area(text, length);
-    if (!gathered)
-        hand_over_piece();
+    print_single_piece(text, length);
 }
 
 void out_offer_room(void)
