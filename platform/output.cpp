@@ -618,9 +618,5 @@ void out_print_text(const char *text, size_t length)
     }
     forget_room();
     print_single_piece(text, length);
-}
-
-void out_offer_room(void)
-{
-    offer_room();
+    offer_room(); // a printer's reservations after the text are taken inline again
 }

@@ -124,10 +124,6 @@ inline char *out_reserve_more(char *end, size_t length)
 }
 
 // Writes length bytes of terminated text exactly as out_printf("%s", text)
-// would, at the cost of a copy where the output is gathered.
+// would, at the cost of a copy where the output is gathered, and offers the
+// room behind it as a commit does (see out_room).
 void out_print_text(const char *text, size_t length);
-
-// Offers the room as a commit does (see out_room), after any other call
-// here: a printer that goes on with reservations after printing text takes
-// them inline again.
-void out_offer_room(void);

@@ -466,7 +466,6 @@ static int print_member_comment(ArchiveInput *in, const CentralEntry *entry,
     if (s != RESULT_OK)
         return s;
     print_literal("\n-------------------------- file comment ends -----------------------------\n");
-    out_offer_room(); // the next member's reservations inline
     return RESULT_OK;
 }
 
