@@ -508,59 +508,16 @@ static int print_report_from(char *at, ArchiveInput *in, const CentralEntry *ent
     return print_member_comment(in, entry, &comment);
 }
 
-int print_entry_report(ArchiveInput *in, const CentralEntry *entry)
-{
-    prepare_digit_quads();
-    return print_report_from(out_reserve(REPORT_SIZE), in, entry);
-}
-
 // The heading's room: 64 bytes hold it below index 1,000,000, as the output
 // has always been gathered; a longer index needs the room of the longest,
 // 58 bytes around 20 digits.
 enum { HEADING_SIZE = 64, LONGEST_HEADING_SIZE = 78, HEADING_INDEX_LIMIT = 1000000 };
 
-// The digits of the last heading's index. The walk numbers the members one
-// by one, and adding one to the text costs less than writing its digits.
-struct IndexText {
-    char digits[24]; // 20 digits at most, copied as 24 bytes
-    size_t length;   // 0 before the first heading
-    uint64_t index;
-};
-static IndexText heading_index;
-
-static void step_index_text(IndexText *text)
-{
-    size_t at = text->length;
-    while (at > 0 && text->digits[at - 1] == '9')
-        text->digits[--at] = '0';
-    if (at > 0) {
-        ++text->digits[at - 1];
-        return;
-    }
-    // All nines: one more digit in front.
-    memmove(text->digits + 1, text->digits, text->length);
-    text->digits[0] = '1';
-    ++text->length;
-}
-
-// put_unsigned of index, writing 24 bytes.
-static char *put_heading_index(char *at, uint64_t index)
-{
-    IndexText *text = &heading_index;
-    if (text->length != 0 && index != 0 && index - 1 == text->index)
-        step_index_text(text);
-    else
-        text->length = (size_t)(put_unsigned(text->digits, index, 0, ' ') - text->digits);
-    text->index = index;
-    memcpy(at, text->digits, sizeof text->digits);
-    return at + text->length;
-}
-
 // "%s\nCentral directory entry #%lu:\n" with a form feed, then the dashes.
 static char *put_verbose_heading(char *at, uint64_t index)
 {
     at = PUT_LITERAL(at, "\f\nCentral directory entry #");
-    at = put_heading_index(at, index);
+    at = put_count(at, index);
     return PUT_LITERAL(at, ":\n---------------------------\n\n");
 }
 

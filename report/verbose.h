@@ -5,14 +5,10 @@
 #include "archive/reader.h"
 #include "report/format_printers.h"
 
-// A heading and print_entry_report for each member; a blank line closes
-// the directory. The other steps are the text formats' shared ones.
+// A heading and a report for each member, which passes its extra field and
+// prints its comment from the reader on the way; a blank line closes the
+// directory. The other steps are the text formats' shared ones.
 extern const FormatPrinters verbose_format;
-
-// Prints the member's report (the walk has printed its heading), passing
-// its extra field and printing its comment from the reader on the way.
-// Returns RESULT_OK or the field reader's RESULT_READ_FAILED.
-int print_entry_report(ArchiveInput *in, const CentralEntry *entry);
 
 // The values of every member's report, from tables: each appends exactly
 // the text of the builder named beside it, at less cost, and may write up
