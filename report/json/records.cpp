@@ -15,7 +15,6 @@
 #include "archive/result.h"
 #include "archive/surroundings.h"
 #include "archive/zip64_end.h"
-#include "report/json/decimal.h"
 #include "report/json/extra.h"
 #include "report/json/text_cache.h"
 #include "report/json/writer.h"
@@ -311,7 +310,7 @@ static char *put_modified(char *at, uint16_t dos_date, uint16_t dos_time)
 
 // An exact count as put_exact writes it; within 64 bits, as nearly every
 // one is, without 128-bit arithmetic.
-static char *put_count(char *at, ExactCount value)
+static char *put_exact_count(char *at, ExactCount value)
 {
     if (value >= 0 && value <= (ExactCount)UINT64_MAX)
         return put_unsigned(at, (uint64_t)value, 0, ' ');
@@ -329,17 +328,17 @@ static char *put_member_percent(char *at, const CentralEntry *entry)
         int64_t percent =
             percent_saved_of_32_bits((uint32_t)entry->unpacked_size, (uint32_t)entry->packed_size);
         if (percent < 0)
-            return put_json_unsigned(put_char(at, '-'), 0 - (uint64_t)percent);
-        return put_json_unsigned(at, (uint64_t)percent);
+            return put_count(put_char(at, '-'), 0 - (uint64_t)percent);
+        return put_count(at, (uint64_t)percent);
     }
-    return put_count(
+    return put_exact_count(
         at, percent_saved(entry->unpacked_size, compressed_data_size(entry, OVERHEAD_HEADER)));
 }
 
 // From "flags" to "compression_subtype": a few flag and method values make
 // every member's, so they come from a cache keyed by both.
 enum { METHOD_TEXT_ROOM = 192 }; // the longest flags, method name and subtype
-static TextCache<256, METHOD_TEXT_ROOM> method_texts;
+static TextCache<256, METHOD_TEXT_ROOM, 128> method_texts;
 
 static char *build_method_text(char *at, const CentralEntryHeader *header)
 {
@@ -381,15 +380,15 @@ static char *put_sizes(char *at, const CentralEntry *entry)
     at = PUT_LITERAL(at, ",\"crc\":\"");
     at = put_hex(at, (uint32_t)header->crc, 8, false);
     at = PUT_LITERAL(at, "\",\"compressed_size\":");
-    at = put_json_unsigned(at, entry->packed_size);
+    at = put_count(at, entry->packed_size);
     at = PUT_LITERAL(at, ",\"uncompressed_size\":");
-    at = put_json_unsigned(at, entry->unpacked_size);
+    at = put_count(at, entry->unpacked_size);
     at = PUT_LITERAL(at, ",\"percent_saved\":");
     at = put_member_percent(at, entry);
     at = PUT_LITERAL(at, ",\"dos_date\":");
-    at = put_json_unsigned(at, header->dos_date);
+    at = put_count(at, header->dos_date);
     at = PUT_LITERAL(at, ",\"dos_time\":");
-    at = put_json_unsigned(at, header->dos_time);
+    at = put_count(at, header->dos_time);
     at = PUT_LITERAL(at, ",\"modified\":");
     return put_modified(at, header->dos_date, header->dos_time);
 }
@@ -417,7 +416,7 @@ static char *put_dos_attribute_names(char *at, uint8_t attributes)
 // the attributes and the host, which few members of an archive vary, so it
 // comes from a cache keyed by them.
 enum { ATTRIBUTE_TEXT_ROOM = 256 }; // every DOS attribute named, the longest permissions
-static TextCache<256, ATTRIBUTE_TEXT_ROOM> attribute_texts;
+static TextCache<256, ATTRIBUTE_TEXT_ROOM, 160> attribute_texts;
 
 static char *build_attribute_text(char *at, const CentralEntryHeader *header)
 {
@@ -444,13 +443,13 @@ static char *put_attributes(char *at, const CentralEntry *entry)
 {
     const CentralEntryHeader *header = &entry->header;
     at = PUT_LITERAL(at, ",\"disk\":");
-    at = put_json_unsigned(at, entry->first_disk);
+    at = put_count(at, entry->first_disk);
     uint64_t key = (uint64_t)(uint32_t)header->external_attributes |
                    (uint64_t)header->made_by[1] << 32 | (uint64_t)header->internal_attributes << 40;
     at = put_cached_text(at, &attribute_texts, key,
                          [header](char *start) { return build_attribute_text(start, header); });
     at = PUT_LITERAL(at, ",\"local_offset\":");
-    return put_json_unsigned(at, entry->local_offset);
+    return put_count(at, entry->local_offset);
 }
 
 static char *put_zip64_values(char *at, const CentralEntry *entry)
@@ -538,7 +537,7 @@ static int empty_values(size_t comment_length, unsigned hazards, size_t extra_si
 
 static char *put_plain_start(char *at, const CentralEntry *entry, uint64_t index, int empty)
 {
-    at = put_json_unsigned(PUT_LITERAL(at, ",\"index\":"), index);
+    at = put_count(PUT_LITERAL(at, ",\"index\":"), index);
     at = put_char(put_bytes(PUT_LITERAL(at, ",\"name\":\""), entry->name, entry->name_size), '"');
     at = put_header_fields(at, entry);
     if (empty == 3)
@@ -590,6 +589,7 @@ static int read_member_fields(ArchiveInput *in, const CentralEntry *entry, size_
 // RESULT_READ_FAILED.
 static int json_print_member(ArchiveInput *in, const CentralEntry *entry, uint64_t index)
 {
+    prepare_digit_quads(); // the sizes, offsets and date words are put_count's
     size_t comment_length;
     int s = read_member_fields(in, entry, &comment_length);
     if (s != RESULT_OK)

@@ -9,8 +9,8 @@
 
 // SLOTS texts of at most ROOM bytes, one slot per key's hash: a key that
 // meets another in its slot rebuilds its text, so the cache is never wrong
-// and never grows.
-template <size_t SLOTS, size_t ROOM>
+// and never grows. Nearly every text fits in its first COMMON bytes.
+template <size_t SLOTS, size_t ROOM, size_t COMMON = ROOM>
 struct TextCache {
     struct Slot {
         uint64_t key;
@@ -19,13 +19,15 @@ struct TextCache {
         char text[ROOM];
     };
     Slot slots[SLOTS];
+    static_assert(COMMON <= ROOM, "the common part within the room");
 };
 
 // The text of key at `at`, built by build(char *start) -> end (at most ROOM
 // bytes) when the cache does not hold it. Returns the end of the text; the
 // whole ROOM bytes are copied, so the caller provides ROOM bytes at `at`.
-template <size_t SLOTS, size_t ROOM, typename Build>
-inline char *put_cached_text(char *at, TextCache<SLOTS, ROOM> *cache, uint64_t key, Build build)
+template <size_t SLOTS, size_t ROOM, size_t COMMON, typename Build>
+inline char *put_cached_text(char *at, TextCache<SLOTS, ROOM, COMMON> *cache, uint64_t key,
+                             Build build)
 {
     // Fibonacci hashing: neighbouring keys spread over the slots.
     size_t slot_index = (size_t)((key * 0x9E3779B97F4A7C15ULL) >> 40) % SLOTS;
@@ -36,7 +38,9 @@ inline char *put_cached_text(char *at, TextCache<SLOTS, ROOM> *cache, uint64_t k
         slot->key = key;
         slot->filled = true;
     }
-    // A copy of a size the compiler knows is a few vector moves.
-    memcpy(at, slot->text, ROOM);
+    // Copies of sizes the compiler knows are a few vector moves.
+    memcpy(at, slot->text, COMMON);
+    if (slot->length > COMMON)
+        memcpy(at + COMMON, slot->text + COMMON, ROOM - COMMON);
     return at + slot->length;
 }
