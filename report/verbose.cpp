@@ -4,6 +4,7 @@
 #include "report/verbose.h"
 
 #include <cassert>
+#include <cstddef>
 #include <cstring>
 
 #include "archive/attributes.h"
@@ -37,12 +38,29 @@ static const PaddedText deflation_level_names[] = {padded_text("normal"), padded
                                                    padded_text("fastest"),
                                                    padded_text("undefined")};
 
-// "Jan" to "Dec" between blanks, indexed by the month as stored: months 0
-// and 13 to 15 have no name. Eight bytes are copied, the year then written
-// over the last three.
-static const char month_words[16][8] = {" ??? ", " Jan ", " Feb ", " Mar ", " Apr ", " May ",
-                                        " Jun ", " Jul ", " Aug ", " Sep ", " Oct ", " Nov ",
-                                        " Dec ", " ??? ", " ??? ", " ??? "};
+// The day and the month of an MS-DOS date, "15 Mar " or "2 Mar ", indexed
+// by the nine bits that hold them: months 0 and 13 to 15 have no name.
+// Eight bytes are copied, the length in the last, which the year then
+// writes over: one copy costs less than the day's digits and the month.
+struct DayMonthTexts {
+    char text[512][8];
+    constexpr DayMonthTexts() : text()
+    {
+        const char *names = "???JanFebMarAprMayJunJulAugSepOctNovDec??????????";
+        for (unsigned fields = 0; fields < 512; ++fields) {
+            unsigned day = fields & 0x1F, month = fields >> 5, at = 0;
+            if (day >= 10)
+                text[fields][at++] = (char)('0' + day / 10);
+            text[fields][at++] = (char)('0' + day % 10);
+            text[fields][at++] = ' ';
+            for (unsigned letter = 0; letter < 3; ++letter)
+                text[fields][at++] = names[3 * month + letter];
+            text[fields][at++] = ' ';
+            text[fields][7] = (char)at;
+        }
+    }
+};
+static constexpr DayMonthTexts day_month_texts;
 
 // "1980" to "2107": the year of an MS-DOS date always has four digits.
 struct YearTexts {
@@ -68,16 +86,14 @@ char *put_report_method_name(char *at, uint16_t method)
 // put_report_datetime, inline in the report: a call costs a fifth as much again.
 static inline char *put_datetime_text(char *at, uint16_t dos_date, uint16_t dos_time)
 {
-    DosDateTime t = dos_date_time(dos_date, dos_time);
-    if (t.day >= 10)
-        at = put_digit_pair(at, t.day);
-    else
-        *at++ = (char)('0' + t.day);
-    memcpy(at, month_words[t.month], 8);
-    memcpy(at + 5, year_texts.text[(dos_date >> 9) & 0x7FU], 4);
-    at[9] = ' ';
+    const char *day_month = day_month_texts.text[dos_date & 0x1FFU];
+    memcpy(at, day_month, 8);
+    at += (unsigned char)day_month[7];
+    memcpy(at, year_texts.text[(dos_date >> 9) & 0x7FU], 4);
+    at[4] = ' ';
     // Hours, minutes and seconds are at most 31, 63 and 62.
-    at = put_char(put_digit_pair(at + 10, t.hour), ':');
+    DosDateTime t = dos_date_time(dos_date, dos_time);
+    at = put_char(put_digit_pair(at + 5, t.hour), ':');
     at = put_char(put_digit_pair(at, t.minute), ':');
     return put_digit_pair(at, t.second);
 }
@@ -229,6 +245,68 @@ static char *put_host_label_text(char *at, const HostLabelText &label)
     return at + label.length;
 }
 
+// The lines from the minimum host's label through the method lines, as
+// built for the last members of a few combinations of the values that
+// decide them (the version needed and its host, the method and its option
+// bits): an archive has very few, and one copy of the lines built costs
+// less than building them. 256 bytes are copied, the rest when longer.
+enum {
+    NEEDED_LINES_COMMON = 256,
+    NEEDED_LINES_SIZE = 336, // a label, a version and a line feed, the method lines
+    NEEDED_LINES_SLOTS = 64, // a power of two
+};
+struct NeededLines {
+    uint64_t key; // of needed_lines_key; 0 in an empty slot
+    size_t length;
+    alignas(16) char text[NEEDED_LINES_SIZE];
+    char unused[512 - 16 - NEEDED_LINES_SIZE];
+};
+static_assert(sizeof(NeededLines) == 512, "a shift indexes the slots");
+static NeededLines needed_lines_slots[NEEDED_LINES_SLOTS];
+
+// The header's first eight bytes, all but the version made by and the flags
+// other than the option bits; never 0. One load and a mask cost less than
+// gathering the four values.
+static uint64_t needed_lines_key(const CentralEntryHeader *header)
+{
+    static_assert(offsetof(CentralEntryHeader, needed) == 2 &&
+                      offsetof(CentralEntryHeader, method) == 6,
+                  "the values that decide the lines are the first eight bytes");
+    uint64_t bytes;
+    memcpy(&bytes, header, sizeof bytes);
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    return (bytes & 0xFFFF0006FFFF0000U) | 1;
+#else
+    return (bytes & 0x0000FFFF0006FFFFU) | (uint64_t)1 << 63;
+#endif
+}
+
+static char *build_needed_lines(char *at, const CentralEntryHeader *header)
+{
+    at = put_host_label_text(at, host_label_table.needed[host_named_index(header->needed[1])]);
+    at = put_version_text(at, header->needed[0]);
+    at = put_char(at, '\n');
+    return put_central_method_lines(at, header);
+}
+
+static char *put_needed_lines(char *at, const CentralEntryHeader *header)
+{
+    if (header->method >= METHOD_UNKNOWN) // a name of its own: nothing kept
+        return build_needed_lines(at, header);
+    uint64_t key = needed_lines_key(header);
+    NeededLines &lines = needed_lines_slots[(key * 0x9E3779B97F4A7C15U) >> 58];
+    static_assert(NEEDED_LINES_SLOTS == 1 << (64 - 58), "the hash picks a slot");
+    if (lines.key != key) {
+        lines.key = key;
+        lines.length = (size_t)(build_needed_lines(lines.text, header) - lines.text);
+    }
+    memcpy(at, lines.text, NEEDED_LINES_COMMON);
+    if (lines.length > NEEDED_LINES_COMMON)
+        memcpy(at + NEEDED_LINES_COMMON, lines.text + NEEDED_LINES_COMMON,
+               NEEDED_LINES_SIZE - NEEDED_LINES_COMMON);
+    return at + lines.length;
+}
+
 // Each line of the central report ends with a line feed; a label starts
 // with the one of the line before, saving a store per line.
 static char *put_origin_lines(char *at, const CentralEntry *entry)
@@ -238,10 +316,7 @@ static char *put_origin_lines(char *at, const CentralEntry *entry)
     at = put_entry_name(at, entry, entry_name_for_output(entry), REPORT_SIZE);
     at = put_host_label_text(at, host_label_table.made_by[host_named_index(header->made_by[1])]);
     at = put_version_text(at, header->made_by[0]);
-    at = put_host_label_text(at, host_label_table.needed[host_named_index(header->needed[1])]);
-    at = put_version_text(at, header->needed[0]);
-    at = put_char(at, '\n');
-    return put_central_method_lines(at, header);
+    return put_needed_lines(at, header);
 }
 
 // The security and local-header lines, and the next line's label.
