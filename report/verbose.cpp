@@ -351,12 +351,32 @@ static char *put_storage_lines(char *at, const CentralEntry *entry)
     return PUT_LITERAL(at, " bytes\n");
 }
 
+// The recorded lengths of the extra field and the comment and the disk are
+// 0, as most members': one load and a mask cost less than three tests.
+// (The disk in effect is the recorded one but for a ZIP64 value, which a
+// recorded 0xFFFF calls for.)
+static bool has_no_extra_comment_or_disk(const CentralEntryHeader *header)
+{
+    static_assert(offsetof(CentralEntryHeader, extra_length) ==
+                          offsetof(CentralEntryHeader, name_length) + 2 &&
+                      offsetof(CentralEntryHeader, first_disk) ==
+                          offsetof(CentralEntryHeader, name_length) + 6,
+                  "the three follow the name's length");
+    uint64_t fields;
+    memcpy(&fields, &header->name_length, sizeof fields);
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    return (fields & ~(uint64_t)0xFFFF) == 0;
+#else
+    return (fields & ~((uint64_t)0xFFFF << 48)) == 0;
+#endif
+}
+
 static char *put_field_length_lines(char *at, const CentralEntry *entry)
 {
     const CentralEntryHeader *header = &entry->header;
     at = PUT_LITERAL(at, "  length of filename:                               ");
     at = put_unsigned(at, header->name_length, 0, ' ');
-    if (header->extra_length == 0 && header->comment_length == 0 && entry->first_disk == 0) {
+    if (has_no_extra_comment_or_disk(header)) {
         // Most members: the three lines of zeros as one text.
         at = PUT_LITERAL(at, " characters\n"
                              "  length of extra field:                            0 bytes\n"
