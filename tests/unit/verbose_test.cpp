@@ -1,6 +1,6 @@
 // Unit tests of the verbose report of a member whose extra field cannot be
 // loaded, of where each listing reports such a field, and of the report's
-// values built from tables.
+// values built from tables and the lines it keeps.
 #include "report/verbose.h"
 #include "report/version_text.h"
 
@@ -276,6 +276,92 @@ TEST(ExtraFieldLimit, ARefusedFieldIsReportedWhereItIsNeeded)
 static std::string text_between(const char *start, const char *end)
 {
     return std::string(start, (size_t)(end - start));
+}
+
+#define NEEDED_HOST_LABEL "  minimum operating system compatibility required:  "
+#define NEEDED_VERSION_LABEL "  minimum software version required to extract:     "
+
+// The report's lines from the minimum host through the method lines, for
+// each of 160 combinations of the values that decide them (the version
+// needed and its host, every method known and one unknown, each setting of
+// the option bits), then for each again in the reverse order: more
+// combinations than the report keeps lines of, each member's own lines.
+TEST(PrintEntryReport, TheNeededAndMethodLinesAreEachMembersOwn)
+{
+    const char *saved_option_words = getenv("ARCSIFT");
+    std::string option_words = saved_option_words != nullptr ? saved_option_words : "";
+    unsetenv("ARCSIFT");
+    const struct {
+        uint8_t host, version;
+        const char *text; // the two lines' values
+    } neededs[] = {{0, 20, "MS-DOS or OS/2 FAT\n" NEEDED_VERSION_LABEL "2.0\n"},
+                   {3, 10, "Unix\n" NEEDED_VERSION_LABEL "1.0\n"},
+                   {6, 45, "OS/2 HPFS\n" NEEDED_VERSION_LABEL "4.5\n"},
+                   {0, 100, "MS-DOS or OS/2 FAT\n" NEEDED_VERSION_LABEL "10.0\n"}};
+    const uint16_t methods[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 99};
+    const char *deflation_levels[] = {"normal", "maximum", "fastest", "undefined"};
+    struct Combination {
+        unsigned needed;
+        uint16_t method, option;
+    };
+    std::vector<Combination> combinations;
+    for (unsigned needed = 0; needed < 4; ++needed) {
+        for (uint16_t method : methods) {
+            for (uint16_t option = 0; option < 4; ++option)
+                combinations.push_back({needed, method, option});
+        }
+    }
+    std::vector<Combination> order = combinations;
+    order.insert(order.end(), combinations.rbegin(), combinations.rend());
+    std::vector<ArchiveMember> members(order.size());
+    for (size_t i = 0; i < members.size(); ++i) {
+        char name[24];
+        snprintf(name, sizeof name, "m%03u", (unsigned)i);
+        members[i].name = name;
+    }
+    std::vector<uint8_t> archive = central_directory_archive(members);
+    const size_t header_size = 46 + 4; // each name has four bytes
+    std::vector<std::string> expected;
+    for (size_t i = 0; i < order.size(); ++i) {
+        const Combination &c = order[i];
+        uint8_t *header = archive.data() + i * header_size;
+        header[6] = neededs[c.needed].version;
+        header[7] = neededs[c.needed].host;
+        header[8] = (uint8_t)(c.option << 1);
+        header[10] = (uint8_t)c.method;
+        char name[64];
+        std::string lines = std::string(NEEDED_HOST_LABEL) + neededs[c.needed].text +
+                            "  compression method:                               " +
+                            text_between(name, put_report_method_name(name, c.method)) + "\n";
+        if (c.method == 6) {
+            lines += std::string("  size of sliding dictionary (implosion):           ") +
+                     (c.option & 1 ? "8K" : "4K") +
+                     "\n  number of Shannon-Fano trees (implosion):         " +
+                     (c.option & 2 ? "3" : "2") + "\n";
+        } else if (c.method == 8) {
+            lines += std::string("  compression sub-type (deflation):                 ") +
+                     deflation_levels[c.option] + "\n";
+        }
+        expected.push_back(lines);
+    }
+    std::string path = testing::TempDir() + "arcsift_verbose_test_methods.zip";
+    ASSERT_NO_FATAL_FAILURE(write_file(path, archive));
+    ReportRun run = run_verbose(path, EXTRA_CAPACITY);
+    EXPECT_EQ(run.code, RESULT_OK);
+    EXPECT_EQ(run.err, "");
+    std::vector<std::string> found;
+    for (size_t start = 0; (start = run.out.find(NEEDED_HOST_LABEL, start)) != std::string::npos;) {
+        size_t end = run.out.find("  file security status:", start);
+        ASSERT_NE(end, std::string::npos);
+        found.push_back(run.out.substr(start, end - start));
+        start = end;
+    }
+    ASSERT_EQ(found.size(), expected.size());
+    for (size_t i = 0; i < found.size(); ++i)
+        EXPECT_EQ(found[i], expected[i]) << "member " << i;
+    remove(path.c_str());
+    if (saved_option_words != nullptr)
+        setenv("ARCSIFT", option_words.c_str(), 1);
 }
 
 // The report's values from tables, some rows written out.
