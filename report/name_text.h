@@ -10,6 +10,7 @@
 #endif
 
 #include "archive/entry.h"
+#include "archive/field_reader.h"
 #include "platform/output.h"
 
 enum { NAME_IN_PLACE_LIMIT = 1024 }; // names up to this long are built in place
@@ -57,9 +58,22 @@ inline bool copy_name_bytes(void *to, const void *from, size_t length)
 #endif
 }
 
+// A name of size bytes, 16 to 64, copied inline by its size and looked at
+// for a zero byte in the same pass: only a name that holds one is
+// measured, as it ends there.
+inline char *put_sized_name(char *at, const char *name, size_t size)
+{
+    if (copy_name_bytes(at, name, size))
+        return at + strlen(name);
+    return at + size;
+}
+
 inline char *put_name(char *at, const char *name, size_t rest)
 {
-    // Inline: a listing puts a name, nearly always a short one, on every line.
+    // Inline: a listing puts a name, nearly always a short one, on every
+    // line. The member's name as read has its size at hand: no measure.
+    if (name == entry_name && entry_name_length >= 16 && entry_name_length <= 64)
+        return put_sized_name(at, name, entry_name_length);
     size_t length = strlen(name);
     if (length <= NAME_IN_PLACE_LIMIT) {
         memcpy(at, name, length);
@@ -82,16 +96,12 @@ inline const char *entry_name_for_output(const CentralEntry *entry)
     return out_is_terminal ? name_for_output(name) : name;
 }
 
-// put_name of the member's name for output (entry_name_for_output). The
-// name as read is copied by its size, inline when it is 16 to 64 bytes
-// long, and looked at for a zero byte in the same pass: only a name that
-// holds one is measured, as it ends there.
+// put_name of the member's name for output (entry_name_for_output), the
+// name as read copied by its size.
 inline char *put_entry_name(char *at, const CentralEntry *entry, const char *name, size_t rest)
 {
     size_t size = entry->name_size;
     if (name != entry->name || size < 16 || size > 64)
         return put_name(at, name, rest);
-    if (copy_name_bytes(at, name, size))
-        return at + strlen(name);
-    return at + size;
+    return put_sized_name(at, name, size);
 }

@@ -76,11 +76,49 @@ static bool some_filespec_unused(const ListingOptions *options)
     return false;
 }
 
-static void count_member(WalkTotals *totals, const CentralEntry *entry, EncryptionOverhead overhead)
+// A sum of 64-bit sizes as a word and the count of its carries: an add and
+// an add of the carry a member, where a 128-bit total went through memory.
+struct SizeSum {
+    uint64_t low;
+    uint64_t carries;
+};
+
+static inline void add_size(SizeSum *sum, uint64_t size)
 {
-    ++totals->listed;
-    totals->uncompressed += entry->unpacked_size;
-    totals->compressed += compressed_data_size(entry, overhead);
+    sum->carries += __builtin_add_overflow(sum->low, size, &sum->low);
+}
+
+static ExactCount size_sum_value(const SizeSum *sum)
+{
+    const ExactCount carry_value = (ExactCount)UINT64_MAX + 1;
+    return (ExactCount)sum->low + (ExactCount)sum->carries * carry_value;
+}
+
+// What a walk counts of the members it lists, added to its state's totals
+// once, when it ends.
+struct WalkCounts {
+    uint64_t listed;
+    SizeSum uncompressed;
+    SizeSum compressed; // of the plain members; an encrypted one is counted in the totals
+};
+
+static void count_member(WalkCounts *counts, WalkTotals *totals, const CentralEntry *entry,
+                         EncryptionOverhead overhead)
+{
+    ++counts->listed;
+    add_size(&counts->uncompressed, entry->unpacked_size);
+    // What an encrypted member adds may be negative.
+    if ((entry->header.flags & FLAG_ENCRYPTED) == 0)
+        add_size(&counts->compressed, entry->packed_size);
+    else
+        totals->compressed += encrypted_data_size(entry, overhead);
+}
+
+static void add_counts(WalkTotals *totals, const WalkCounts *counts)
+{
+    totals->listed += counts->listed;
+    totals->uncompressed += size_sum_value(&counts->uncompressed);
+    totals->compressed += size_sum_value(&counts->compressed);
 }
 
 // Out of the walk's way: the setup of its call would cost every member.
@@ -154,10 +192,11 @@ static void copy_name(const uint8_t *name, uint32_t length)
 // once, the extra field left in place (nothing read of the member loads
 // another block). Leaves the reader behind the extra field, the values in
 // effect set but for the ZIP64 ones; false, having read nothing, for the
-// reads of read_member to take over.
+// reads of read_member to take over. entry->name is entry_name already.
 static bool read_member_in_block(ArchiveInput *in, CentralEntry *entry)
 {
-    if (in->remaining < ENTRY_HEADER_SIZE)
+    int32_t remaining = in->remaining;
+    if (remaining < ENTRY_HEADER_SIZE)
         return false;
     const uint8_t *record = in->buffer + in->cursor;
     if (get_u32_le(record) != get_u32_le(central_signature))
@@ -165,23 +204,23 @@ static bool read_member_in_block(ArchiveInput *in, CentralEntry *entry)
     uint32_t name_length = get_u16_le(record + 28);
     uint32_t extra_length = get_u16_le(record + 30);
     uint32_t comment_length = get_u16_le(record + 32);
-    uint32_t fields = name_length + extra_length;
-    if (ENTRY_HEADER_SIZE + fields + comment_length > (uint32_t)in->remaining ||
-        extra_length > extra_field_limit)
+    uint32_t taken = ENTRY_HEADER_SIZE + name_length + extra_length;
+    if (taken + comment_length > (uint32_t)remaining || extra_length > extra_field_limit)
         return false;
-    decode_central_header(record, &entry->header);
+    // First: its byte stores could alias anything read before them, so
+    // the values decoded behind it stay in registers for the walk.
     const uint8_t *name = record + ENTRY_HEADER_SIZE;
     copy_name(name, name_length);
-    entry_name_length = name_length;
-    entry->name = entry_name;
-    entry->name_size = name_length;
+    entry_name_length = name_length; // put_name copies entry_name by it
+    decode_central_header(record, &entry->header);
     take_recorded_values(entry);
+    entry->name_size = name_length;
     entry->extra = extra_length == 0 ? nullptr : name + name_length;
     entry->extra_size = extra_length;
     entry->extra_cut = 0;
     entry->extra_state = EXTRA_LOADED;
-    in->cursor += (int32_t)(ENTRY_HEADER_SIZE + fields);
-    in->remaining -= (int32_t)(ENTRY_HEADER_SIZE + fields);
+    in->cursor += (int32_t)taken;
+    in->remaining -= (int32_t)taken;
     return true;
 }
 
@@ -213,7 +252,6 @@ static int read_member(ArchiveInput *in, CentralEntry *entry, uint64_t index)
     int rc = read_field(in, entry->header.name_length, ReadName);
     if (rc > RESULT_WARNING)
         return rc;
-    entry->name = entry_name;
     entry->name_size = entry_name_length;
     take_recorded_values(entry);
     return worse(rc, load_extra_field(in, entry, index));
@@ -292,46 +330,65 @@ void forget_walk_stop(void)
     walk_stopped = false;
 }
 
-int walk_entries(ArchiveInput *in, const EndCentralRecord *end, const ListingOptions *options,
-                 const FormatPrinters *printers, WalkState *state)
+// The walk itself, its counts added to state's totals by walk_entries
+// however it ends.
+__attribute__((always_inline)) static inline int
+walk_members(ArchiveInput *in, const EndCentralRecord *end, const ListingOptions *options,
+             const FormatPrinters *printers, WalkState *state, WalkCounts *counts)
 {
     CentralEntry entry = {};
+    entry.name = entry_name; // every way of reading a member reads its name there
+    // None of these changes during a walk.
+    const uint64_t entries = end->entries_total;
+    const bool check = options->check;
+    const bool select_all = options->all_files;
+    // A terminal that shows UTF-8 shows the text; filespecs match it
+    // whatever the output.
+    const bool text_needed = out_shows_utf8 || !select_all;
+    const EncryptionOverhead overhead = printers->overhead;
     int rc = RESULT_OK;
-    if (options->check)
+    if (check)
         begin_member_checks(in);
     // Nothing is allocated by the count: a count far beyond what the
     // directory holds ends at the first missing signature.
-    for (uint64_t index = 0; index < end->entries_total; ++index) {
+    for (uint64_t index = 0; index < entries; ++index) {
         int s = read_member(in, &entry, index);
         if (s > RESULT_WARNING)
             return stop_walk(s, index);
         rc = worse(rc, s);
         state->walked = index + 1;
         state->last_local_offset = entry.local_offset;
-        // A terminal that shows UTF-8 shows the text; filespecs match it
-        // whatever the output.
-        if (out_shows_utf8 || !options->all_files)
+        if (text_needed)
             entry.text = member_name_text(&entry);
-        bool selected = is_selected(entry.name, entry.text, options);
+        bool selected = select_all || is_selected(entry.name, entry.text, options);
         if (selected) {
             state->nothing_selected = false;
             s = printers->member(in, &entry, index);
             if (s <= RESULT_WARNING)
-                count_member(&state->totals, &entry, printers->overhead);
+                count_member(counts, &state->totals, &entry, overhead);
         } else {
             s = skip_rest_of_entry(in, &entry);
         }
         if (s > RESULT_WARNING)
             return stop_walk(s, index);
         // Behind the member's line, or where it would be.
-        if (options->check)
+        if (check)
             rc = worse(rc, check_walked_member(&entry, index, selected));
     }
-    if (options->check)
+    if (check)
         rc = worse(rc, report_layout_findings());
     if (end->end_record_offset < 0)
         return rc;
     return worse(rc, check_end_of_directory(in, end));
+}
+
+int walk_entries(ArchiveInput *in, const EndCentralRecord *end, const ListingOptions *options,
+                 const FormatPrinters *printers, WalkState *state)
+{
+    WalkCounts counts = {};
+    int rc = walk_members(in, end, options, printers, state, &counts);
+    add_counts(&state->totals, &counts);
+    return rc;
 }
 
 int close_listing(const ArchiveInput *in, const WalkState *state, const ListingOptions *options,
