@@ -38,6 +38,7 @@ int pass_extra_field(ArchiveInput *in, const CentralEntry *entry)
 {
     switch (entry->extra_state) {
     case EXTRA_LOADED:
+    case EXTRA_LOADED_CUT:
     case EXTRA_STEPPED_OVER:
         return RESULT_OK;
     case EXTRA_MISSING:
@@ -59,8 +60,10 @@ static int skip_extra_field(ArchiveInput *in, const CentralEntry *entry)
         return RESULT_OK;
     switch (entry->extra_state) {
     case EXTRA_LOADED:
-        if (entry->extra_cut == 0 && in->remaining > 0)
+        if (in->remaining > 0)
             return RESULT_OK;
+        return step_over_bytes(in, 0);
+    case EXTRA_LOADED_CUT:
         return step_over_bytes(in, (uint32_t)entry->extra_cut);
     case EXTRA_MISSING:
     case EXTRA_TOO_LONG:

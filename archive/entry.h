@@ -33,7 +33,8 @@ extern const Zip64ValueName zip64_value_names[4];
 // shows the field reports why it is missing (pass_extra_field), at the
 // point where its output can say so.
 enum ExtraFieldState : uint8_t {
-    EXTRA_LOADED,       // extra holds it (an empty field is loaded too)
+    EXTRA_LOADED,       // extra holds it whole (an empty field is loaded too)
+    EXTRA_LOADED_CUT,   // extra holds it, the file ending inside it (extra_cut bytes)
     EXTRA_MISSING,      // the file ends before it; the reader stands before it
     EXTRA_TOO_LONG,     // longer than extra_field_limit; the reader stands before it
     EXTRA_STEPPED_OVER, // too long, and its ZIP64 values were needed: warned, passed
@@ -70,7 +71,7 @@ inline size_t extra_bytes_held(const CentralEntry *entry)
 }
 
 // Sets the values in effect from the header as recorded; nothing taken
-// from the extra field; the text is the name.
+// from the extra field. The text is left as it is: the walk sets it.
 inline void take_recorded_values(CentralEntry *entry)
 {
     const CentralEntryHeader *header = &entry->header;
@@ -78,7 +79,6 @@ inline void take_recorded_values(CentralEntry *entry)
     entry->packed_size = (uint32_t)header->packed_size;
     entry->local_offset = (uint32_t)header->local_offset;
     entry->first_disk = header->first_disk;
-    entry->text = entry->name;
     entry->zip64_fields = 0;
 }
 
@@ -119,8 +119,7 @@ inline int skip_rest_of_entry(ArchiveInput *in, const CentralEntry *entry)
 {
     // Most members end inside the block held, their extra field read whole:
     // the step over the comment stays in the block, as a seek there would.
-    if (entry->extra_state == EXTRA_LOADED && entry->extra_cut == 0 &&
-        entry->header.comment_length < in->remaining) {
+    if (entry->extra_state == EXTRA_LOADED && entry->header.comment_length < in->remaining) {
         in->cursor += entry->header.comment_length;
         in->remaining -= entry->header.comment_length;
         return RESULT_OK;

@@ -172,6 +172,8 @@ static int load_extra_field(ArchiveInput *in, CentralEntry *entry, uint64_t inde
     entry->extra = field;
     entry->extra_size = length;
     entry->extra_cut = length - held;
+    if (held < length)
+        entry->extra_state = EXTRA_LOADED_CUT;
     return values_needed ? take_zip64_values(entry, index) : RESULT_OK;
 }
 
@@ -338,6 +340,7 @@ walk_members(ArchiveInput *in, const EndCentralRecord *end, const ListingOptions
 {
     CentralEntry entry = {};
     entry.name = entry_name; // every way of reading a member reads its name there
+    entry.text = entry_name; // unless the text is needed, once for every member
     // None of these changes during a walk.
     const uint64_t entries = end->entries_total;
     const bool check = options->check;

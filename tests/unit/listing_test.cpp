@@ -59,6 +59,7 @@ static CentralEntry entry_of(const LineCase &c, uint8_t needed)
     CentralEntry entry = {};
     entry.header = header;
     entry.name = NAME;
+    entry.text = NAME;
     take_recorded_values(&entry);
     return entry;
 }
@@ -477,4 +478,41 @@ TEST(EntryLineColumns, TheNameUpToItsFirstZeroByteAtEveryCopyWidth)
                 << what;
         }
     }
+}
+
+// A name read into entry_name is copied by entry_name_length, the bytes
+// behind it in the buffer left from a longer name: the line still ends at
+// its first zero byte, whatever its length.
+TEST(NameLine, TheNameReadUpToItsFirstZeroByteAtEveryCopyWidth)
+{
+    const LineCase c = usual("name", FORMAT_NAMES_ONLY, "");
+    const size_t lengths[] = {1, 15, 16, 17, 31, 32, 33, 47, 48, 63, 64, 65, 200};
+    for (size_t length : lengths) {
+        const size_t zero_places[] = {length, 0, 1, length / 2, length - 1};
+        for (size_t zero_at : zero_places) {
+            memset(entry_name, 'z', 300);
+            for (size_t i = 0; i < length; ++i)
+                entry_name[i] = (char)('a' + (i * 7) % 26);
+            if (zero_at < length)
+                entry_name[zero_at] = 0;
+            entry_name[length] = 0;
+            entry_name_length = length;
+            std::string name(entry_name, zero_at < length ? zero_at : length);
+            CentralEntry entry = entry_of(c, 20);
+            entry.header.name_length = (uint16_t)length;
+            entry.name = entry_name;
+            entry.name_size = length;
+            entry.text = entry_name;
+            std::string what =
+                std::to_string(length) + " bytes, zero at " + std::to_string(zero_at);
+            CapturedStreams streams;
+            ASSERT_NE(streams.out(), nullptr);
+            ArchiveInput in = {};
+            EXPECT_EQ(format_printers(FORMAT_NAMES_ONLY)->member(&in, &entry, 0), RESULT_OK)
+                << what;
+            EXPECT_EQ(streams.out_text(), name + "\n") << what;
+        }
+    }
+    entry_name[0] = 0;
+    entry_name_length = 0;
 }
