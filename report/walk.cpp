@@ -195,13 +195,13 @@ static void copy_name(const uint8_t *name, uint32_t length)
 // another block). Leaves the reader behind the extra field, the values in
 // effect set but for the ZIP64 ones; false, having read nothing, for the
 // reads of read_member to take over. entry->name is entry_name already.
-static bool read_member_in_block(ArchiveInput *in, CentralEntry *entry)
+static bool read_member_in_block(ArchiveInput *in, CentralEntry *entry, uint32_t central_word)
 {
     int32_t remaining = in->remaining;
     if (remaining < ENTRY_HEADER_SIZE)
         return false;
     const uint8_t *record = in->buffer + in->cursor;
-    if (get_u32_le(record) != get_u32_le(central_signature))
+    if (get_u32_le(record) != central_word)
         return false;
     uint32_t name_length = get_u16_le(record + 28);
     uint32_t extra_length = get_u16_le(record + 30);
@@ -229,9 +229,9 @@ static bool read_member_in_block(ArchiveInput *in, CentralEntry *entry)
 // Reads one member's signature, header, name and extra field, and the
 // values in effect. Returns RESULT_OK, RESULT_WARNING (name cut, ZIP64
 // block too short), or a code that ends the walk.
-static int read_member(ArchiveInput *in, CentralEntry *entry, uint64_t index)
+static int read_member(ArchiveInput *in, CentralEntry *entry, uint64_t index, uint32_t central_word)
 {
-    if (read_member_in_block(in, entry))
+    if (read_member_in_block(in, entry, central_word))
         return has_zip64_sentinel(&entry->header) ? take_zip64_values(entry, index) : RESULT_OK;
     // Under -r the listing goes on from the local headers: an error, not
     // the end of the run.
@@ -349,13 +349,14 @@ walk_members(ArchiveInput *in, const EndCentralRecord *end, const ListingOptions
     // whatever the output.
     const bool text_needed = out_shows_utf8 || !select_all;
     const EncryptionOverhead overhead = printers->overhead;
+    const uint32_t central_word = get_u32_le(central_signature); // a register, not a load
     int rc = RESULT_OK;
     if (check)
         begin_member_checks(in);
     // Nothing is allocated by the count: a count far beyond what the
     // directory holds ends at the first missing signature.
     for (uint64_t index = 0; index < entries; ++index) {
-        int s = read_member(in, &entry, index);
+        int s = read_member(in, &entry, index, central_word);
         if (s > RESULT_WARNING)
             return stop_walk(s, index);
         rc = worse(rc, s);
