@@ -36,9 +36,24 @@ size_t decode_utf8(const uint8_t *text, size_t available, uint32_t *character)
     return length;
 }
 
+// How many bytes from the start, in whole words of 8, are ASCII: most texts
+// are throughout, and a word is looked at in a few instructions.
+static size_t ascii_words_length(const uint8_t *bytes, size_t length)
+{
+    const uint64_t high_bits = 0x8080808080808080U;
+    size_t at = 0;
+    for (; length - at >= 8; at += 8) {
+        uint64_t word;
+        memcpy(&word, bytes + at, sizeof word);
+        if ((word & high_bits) != 0)
+            break;
+    }
+    return at;
+}
+
 bool is_valid_utf8(const uint8_t *bytes, size_t length)
 {
-    for (size_t at = 0; at < length;) {
+    for (size_t at = ascii_words_length(bytes, length); at < length;) {
         // Most names are ASCII throughout: no decoding for them.
         if (bytes[at] < 0x80) {
             ++at;
