@@ -313,11 +313,14 @@ static int check_end_of_directory(ArchiveInput *in, const EndCentralRecord *end)
 static bool walk_stopped = false;
 static uint64_t walk_stop_index = 0;
 
-// The walk ends in member index: a listing for programs says which.
-static int stop_walk(int rc, uint64_t index)
+// The walk ends in member index, having read walked members: a listing
+// for programs says which.
+static int stop_walk(int rc, uint64_t index, WalkState *state, uint64_t walked)
 {
     walk_stopped = true;
     walk_stop_index = index;
+    if (walked > 0)
+        state->walked = walked;
     return rc;
 }
 
@@ -355,30 +358,34 @@ walk_members(ArchiveInput *in, const EndCentralRecord *end, const ListingOptions
         begin_member_checks(in);
     // Nothing is allocated by the count: a count far beyond what the
     // directory holds ends at the first missing signature.
+    // How many were read, and whether one was selected, is set where the
+    // walk ends, not for every member.
     for (uint64_t index = 0; index < entries; ++index) {
         int s = read_member(in, &entry, index, central_word);
         if (s > RESULT_WARNING)
-            return stop_walk(s, index);
+            return stop_walk(s, index, state, index);
         rc = worse(rc, s);
-        state->walked = index + 1;
         state->last_local_offset = entry.local_offset;
         if (text_needed)
             entry.text = member_name_text(&entry);
         bool selected = select_all || is_selected(entry.name, entry.text, options);
         if (selected) {
-            state->nothing_selected = false;
             s = printers->member(in, &entry, index);
             if (s <= RESULT_WARNING)
                 count_member(counts, &state->totals, &entry, overhead);
+            else
+                state->nothing_selected = false;
         } else {
             s = skip_rest_of_entry(in, &entry);
         }
         if (s > RESULT_WARNING)
-            return stop_walk(s, index);
+            return stop_walk(s, index, state, index + 1);
         // Behind the member's line, or where it would be.
         if (check)
             rc = worse(rc, check_walked_member(&entry, index, selected));
     }
+    if (entries > 0)
+        state->walked = entries;
     if (check)
         rc = worse(rc, report_layout_findings());
     if (end->end_record_offset < 0)
@@ -392,6 +399,8 @@ int walk_entries(ArchiveInput *in, const EndCentralRecord *end, const ListingOpt
     WalkCounts counts = {};
     int rc = walk_members(in, end, options, printers, state, &counts);
     add_counts(&state->totals, &counts);
+    if (counts.listed > 0)
+        state->nothing_selected = false;
     return rc;
 }
 
