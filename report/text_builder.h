@@ -117,10 +117,10 @@ inline char *put_unsigned(char *at, uint64_t value, int width, char fill)
     return put_decimal(at, value, width, fill, false);
 }
 // "0000" to "9999" in a row: four digits per copy halve the divisions of
-// the sizes and offsets the verbose report writes for every member. Built
-// at run time by prepare_digit_quads, in memory that a run in another
-// format never touches, rather than 40 KB of the program's file that
-// every run maps.
+// the sizes and offsets the verbose report and the JSON records write for
+// every member. Built at run time by prepare_digit_quads, in memory that a
+// run in another format never touches, rather than 40 KB of the program's
+// file that every run maps.
 extern char digit_quads[4 * 10000];
 extern bool digit_quads_ready;
 void build_digit_quads(void);
