@@ -245,68 +245,6 @@ static char *put_host_label_text(char *at, const HostLabelText &label)
     return at + label.length;
 }
 
-// The lines from the minimum host's label through the method lines, as
-// built for the last members of a few combinations of the values that
-// decide them (the version needed and its host, the method and its option
-// bits): an archive has very few, and one copy of the lines built costs
-// less than building them. 256 bytes are copied, the rest when longer.
-enum {
-    NEEDED_LINES_COMMON = 256,
-    NEEDED_LINES_SIZE = 336, // a label, a version and a line feed, the method lines
-    NEEDED_LINES_SLOTS = 64, // a power of two
-};
-struct NeededLines {
-    uint64_t key; // of needed_lines_key; 0 in an empty slot
-    size_t length;
-    alignas(16) char text[NEEDED_LINES_SIZE];
-    char unused[512 - 16 - NEEDED_LINES_SIZE];
-};
-static_assert(sizeof(NeededLines) == 512, "a shift indexes the slots");
-static NeededLines needed_lines_slots[NEEDED_LINES_SLOTS];
-
-// The header's first eight bytes, all but the version made by and the flags
-// other than the option bits; never 0. One load and a mask cost less than
-// gathering the four values.
-static uint64_t needed_lines_key(const CentralEntryHeader *header)
-{
-    static_assert(offsetof(CentralEntryHeader, needed) == 2 &&
-                      offsetof(CentralEntryHeader, method) == 6,
-                  "the values that decide the lines are the first eight bytes");
-    uint64_t bytes;
-    memcpy(&bytes, header, sizeof bytes);
-#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-    return (bytes & 0xFFFF0006FFFF0000U) | 1;
-#else
-    return (bytes & 0x0000FFFF0006FFFFU) | (uint64_t)1 << 63;
-#endif
-}
-
-static char *build_needed_lines(char *at, const CentralEntryHeader *header)
-{
-    at = put_host_label_text(at, host_label_table.needed[host_named_index(header->needed[1])]);
-    at = put_version_text(at, header->needed[0]);
-    at = put_char(at, '\n');
-    return put_central_method_lines(at, header);
-}
-
-static char *put_needed_lines(char *at, const CentralEntryHeader *header)
-{
-    if (header->method >= METHOD_UNKNOWN) // a name of its own: nothing kept
-        return build_needed_lines(at, header);
-    uint64_t key = needed_lines_key(header);
-    NeededLines &lines = needed_lines_slots[(key * 0x9E3779B97F4A7C15U) >> 58];
-    static_assert(NEEDED_LINES_SLOTS == 1 << (64 - 58), "the hash picks a slot");
-    if (lines.key != key) {
-        lines.key = key;
-        lines.length = (size_t)(build_needed_lines(lines.text, header) - lines.text);
-    }
-    memcpy(at, lines.text, NEEDED_LINES_COMMON);
-    if (lines.length > NEEDED_LINES_COMMON)
-        memcpy(at + NEEDED_LINES_COMMON, lines.text + NEEDED_LINES_COMMON,
-               NEEDED_LINES_SIZE - NEEDED_LINES_COMMON);
-    return at + lines.length;
-}
-
 // Each line of the central report ends with a line feed; a label starts
 // with the one of the line before, saving a store per line.
 static char *put_origin_lines(char *at, const CentralEntry *entry)
@@ -316,7 +254,10 @@ static char *put_origin_lines(char *at, const CentralEntry *entry)
     at = put_entry_name(at, entry, entry_name_for_output(entry), REPORT_SIZE);
     at = put_host_label_text(at, host_label_table.made_by[host_named_index(header->made_by[1])]);
     at = put_version_text(at, header->made_by[0]);
-    return put_needed_lines(at, header);
+    at = put_host_label_text(at, host_label_table.needed[host_named_index(header->needed[1])]);
+    at = put_version_text(at, header->needed[0]);
+    at = put_char(at, '\n');
+    return put_central_method_lines(at, header);
 }
 
 // The security and local-header lines, and the next line's label.

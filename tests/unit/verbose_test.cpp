@@ -1,6 +1,6 @@
 // Unit tests of the verbose report of a member whose extra field cannot be
 // loaded, of where each listing reports such a field, and of the report's
-// values built from tables and the lines it keeps.
+// values built from tables.
 #include "report/verbose.h"
 #include "report/version_text.h"
 
@@ -284,8 +284,8 @@ static std::string text_between(const char *start, const char *end)
 // The report's lines from the minimum host through the method lines, for
 // each of 160 combinations of the values that decide them (the version
 // needed and its host, every method known and one unknown, each setting of
-// the option bits), then for each again in the reverse order: more
-// combinations than the report keeps lines of, each member's own lines.
+// the option bits), then for each again in the reverse order: each
+// member's own lines.
 TEST(PrintEntryReport, TheNeededAndMethodLinesAreEachMembersOwn)
 {
     const char *saved_option_words = getenv("ARCSIFT");
